@@ -1,0 +1,9 @@
+#include "app/DecoderSession.h"
+
+#include "decode/SubsystemDecoders.h"
+
+namespace skarna {
+
+DecoderSession::DecoderSession() { registerSubsystemDecoders(core); }
+
+}  // namespace skarna

@@ -1,0 +1,53 @@
+#include "core/TelemetryStore.h"
+
+namespace skarna {
+
+TelemetryStore::TelemetryStore()
+    : beacons_(std::make_unique<BeaconRecord[]>(CAPACITY)),
+      eps_(std::make_unique<EpsRecord[]>(CAPACITY)),
+      obc_(std::make_unique<ObcRecord[]>(CAPACITY)) {}
+
+void TelemetryStore::resetCounts() {
+    counts_ = {0, 0, 0};
+    countsKnown_ = true;
+    framesNotStored_ = 0;
+}
+
+int TelemetryStore::appendRecord(ChannelGroup group) {
+    int& count = counts_[static_cast<int>(group)];
+    if (count >= CAPACITY) {
+        ++framesNotStored_;
+        return 0;
+    }
+    ++count;
+    switch (group) {
+    case ChannelGroup::Beacon:
+        beacons_[count - 1].values.forgetWritten();
+        beacons_[count - 1].messageWritten = false;
+        break;
+    case ChannelGroup::Eps:
+        eps_[count - 1].values.forgetWritten();
+        eps_[count - 1].beaconNumber = 0;
+        break;
+    case ChannelGroup::Obc:
+        obc_[count - 1].values.forgetWritten();
+        obc_[count - 1].beaconNumber = 0;
+        break;
+    }
+    return count;
+}
+
+int TelemetryStore::count(ChannelGroup group) const { return counts_[static_cast<int>(group)]; }
+
+double TelemetryStore::valueAt(int channel, int n) const {
+    const auto group = groupOf(channel);
+    if (!group || n < 1 || n > CAPACITY) return 0.0;
+    switch (*group) {
+    case ChannelGroup::Beacon: return beacons_[n - 1].values[channel];
+    case ChannelGroup::Eps: return eps_[n - 1].values[channel];
+    case ChannelGroup::Obc: return obc_[n - 1].values[channel];
+    }
+    return 0.0;
+}
+
+}  // namespace skarna

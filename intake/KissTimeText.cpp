@@ -1,0 +1,42 @@
+#include "intake/KissTimeText.h"
+
+#include <cstdio>
+
+namespace skarna {
+namespace {
+
+struct CivilDate {
+    std::int64_t year;
+    unsigned month;
+    unsigned day;
+};
+
+// Days since 1970-01-01 to the proleptic Gregorian calendar (H. Hinnant's algorithm).
+CivilDate civilFromDays(std::int64_t days) {
+    days += 719468;
+    const std::int64_t era = days / 146097;
+    const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
+    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const unsigned monthIndex = (5 * dayOfYear + 2) / 153;
+    const unsigned day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+    const unsigned month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+    const std::int64_t year = static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
+    return {year, month, day};
+}
+
+}  // namespace
+
+std::string kissTimeText(std::uint64_t millisSinceEpoch) {
+    const std::uint64_t seconds = millisSinceEpoch / 1000;
+    const auto millis = static_cast<unsigned>(millisSinceEpoch % 1000);
+    const auto days = static_cast<std::int64_t>(seconds / 86400);
+    const auto secondOfDay = static_cast<unsigned>(seconds % 86400);
+    const CivilDate date = civilFromDays(days);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04lld-%02u-%02u %02u:%02u:%02u.%03u UTC", static_cast<long long>(date.year),
+                  date.month, date.day, secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60, millis);
+    return text;
+}
+
+}  // namespace skarna

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace skarna {
+
+// The time text of a numeric time frame: "YYYY-MM-DD HH:MM:SS.mmm UTC" for the
+// milliseconds since 1970-01-01 00:00:00 UTC, always with the time of day. The
+// calendar is computed directly (no time zone can leak in); years past 9999
+// are written with all their digits.
+std::string kissTimeText(std::uint64_t millisSinceEpoch);
+
+}  // namespace skarna
