@@ -15,7 +15,12 @@ void FakePlatform::install(Platform& platform) {
     platform.view = this;
 }
 
-void FakePlatform::runPendingEvents() { ++pendingEventRuns; }
+void FakePlatform::runPendingEvents() {
+    ++pendingEventRuns;
+    auto hooks = std::move(pendingEventHooks);
+    pendingEventHooks.clear();
+    for (auto& hook : hooks) hook();
+}
 
 void FakePlatform::showInformation(const std::string& text, const std::string& title) {
     messages.push_back({text, title});

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,8 +50,8 @@ public:
     // Queued answers of the key-state query per virtual key; 0 once used up.
     std::map<int, std::deque<std::int16_t>> keyAnswers;
     std::vector<int> keyQueries;
-    // Runs inside runPendingEvents (a user's click while events run).
-    std::vector<void (*)(void*)> pendingEventHooks;
+    // Run, and then dropped, by the next runPendingEvents (a user's click while events run).
+    std::vector<std::function<void()>> pendingEventHooks;
     int pendingEventRuns = 0;
     std::vector<Message> messages;
     std::vector<bool> busyPointerChanges;
