@@ -1,0 +1,131 @@
+#include "intake/SatnogsCsvReader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "core/BeaconDecoder.h"
+#include "core/DecodeFailure.h"
+#include "core/FieldReaders.h"
+#include "core/TelemetryCore.h"
+#include "intake/FileBytes.h"
+
+namespace skarna {
+
+namespace {
+
+constexpr std::string_view LINE_END = "\r\n";
+constexpr std::size_t TIME_LENGTH = 19;
+// Character 20 separates the time from the frame; the hexadecimal text starts at 21.
+constexpr std::size_t HEX_TEXT_START = 20;
+// Current SatNOGS exports append further fields after the frame, each after a "|".
+constexpr char FIELD_SEPARATOR = '|';
+constexpr std::size_t LONGEST_COUNTED_LINE = std::numeric_limits<std::int16_t>::max();
+
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool isDroppedBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+char upperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The byte count of a hexadecimal text: its length divided by 2, a half going
+// to the even neighbour (543 and 545 characters both count 272, 547 count 274).
+std::size_t byteCountOf(std::size_t hexLength) {
+    const std::size_t whole = hexLength / 2;
+    if (hexLength % 2 == 0) return whole;
+    return whole % 2 == 0 ? whole : whole + 1;
+}
+
+}  // namespace
+
+unsigned long long parseHexNumber(std::string_view text) {
+    if (text.size() >= 2) {
+        const char first = upperCase(text[0]);
+        const char second = upperCase(text[1]);
+        if ((first == '0' && second == 'X') || (first == '&' && second == 'H')) text.remove_prefix(2);
+    }
+    unsigned long long number = 0;
+    for (const char c : text) {
+        if (isDroppedBlank(c)) continue;
+        const int digit = hexDigitValue(c);
+        if (digit < 0) break;
+        // A number too large to hold is a failure, which gives 0.
+        if (number > (std::numeric_limits<unsigned long long>::max() >> 4)) return 0;
+        number = number << 4 | static_cast<unsigned>(digit);
+    }
+    return number;
+}
+
+void SatnogsCsvReader::readCaptureFile(const std::string& path) {
+    const auto bytes = readFileBytes(path);
+    if (bytes) readCaptureBytes(*bytes);
+}
+
+void SatnogsCsvReader::readCaptureBytes(std::string_view bytes) {
+    // The text after the last CR LF is never read, so the lines are exactly the
+    // pieces that a CR LF ends. They are taken from the last to the first; the
+    // count comes first so that each line is told with its index from the top.
+    long long lineCount = 0;
+    for (std::size_t at = bytes.find(LINE_END); at != std::string_view::npos; at = bytes.find(LINE_END, at + 2)) {
+        ++lineCount;
+    }
+    if (lineCount == 0) return;
+
+    std::size_t lineEnd = bytes.rfind(LINE_END);
+    for (long long k = lineCount - 1; k >= 0; --k) {
+        // A CR LF cannot overlap another, so searching backwards finds the same
+        // line ends as cutting from the front.
+        std::size_t lineStart = 0;
+        if (lineEnd >= 2) {
+            const std::size_t previous = bytes.rfind(LINE_END, lineEnd - 2);
+            if (previous != std::string_view::npos) lineStart = previous + 2;
+        }
+        if (progress_) progress_->lineRead(k);
+        takeLine(bytes.substr(lineStart, lineEnd - lineStart));
+        lineEnd = lineStart >= 2 ? lineStart - 2 : 0;
+    }
+}
+
+void SatnogsCsvReader::takeLine(std::string_view line) {
+    FrameBuffer& buffer = core_.frameBuffer;
+    buffer.frameTime.assign(line.substr(0, TIME_LENGTH));
+
+    std::string_view hexText;
+    if (line.size() > HEX_TEXT_START) {
+        hexText = line.substr(HEX_TEXT_START);
+        // The frame ends at the first field separator after it; a line without
+        // one carries the frame up to its end, as older exports do.
+        const std::size_t separator = hexText.find(FIELD_SEPARATOR);
+        if (separator != std::string_view::npos) hexText = hexText.substr(0, separator);
+    }
+
+    // A count beyond the range of frameLength saturates; such a line is far from
+    // a telemetry frame and is never decoded.
+    const std::size_t byteCount = byteCountOf(hexText.size());
+    buffer.frameLength = static_cast<std::int16_t>(std::min(byteCount, LONGEST_COUNTED_LINE));
+
+    const std::size_t stored = std::min(byteCount, static_cast<std::size_t>(FRAME_BUFFER_LAST));
+    buffer.hexDump.assign("00 00 ");
+    buffer.hexDump.reserve(6 + 3 * stored);
+    for (std::size_t i = 1; i <= stored; ++i) {
+        // The last pair of an odd-length text is its single remaining character.
+        const auto byte = static_cast<std::uint8_t>(parseHexNumber(hexText.substr(2 * i - 2, 2)));
+        buffer.frameBytes[i] = byte;
+        appendHexDumpByte(buffer.hexDump, byte);
+    }
+
+    if (byteCount == TELEMETRY_FRAME_SIZE) {
+        try {
+            decodeTelemetryFrame(core_);
+        } catch (const DecodeFailure&) {
+            // The frame's decoding ends at the failing step; the next line is read.
+        }
+    }
+}
+
+}  // namespace skarna
