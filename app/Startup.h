@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace skarna {
 
@@ -9,7 +10,12 @@ struct DecoderSession;
 // What loading the main window does, before it is shown: the catalogue into the
 // panel, imagePath set to the program's directory, conf.ini read.
 void startUp(DecoderSession& session, const std::string& programDirectory);
-// Reads programDirectory + "/conf.ini" into the session's AppConfig.
+// Reads programDirectory + "/conf.ini" into the session's AppConfig; a missing
+// or unreadable file leaves the settings as they are.
 void loadConfig(DecoderSession& session, const std::string& programDirectory);
+// The same from the file's bytes: lines end at CR LF or LF; empty lines and
+// lines starting with "#" are skipped; KEY = value, the key without regard to
+// case. Any bytes are safe here.
+void loadConfigText(DecoderSession& session, std::string_view text);
 
 }  // namespace skarna

@@ -1,0 +1,71 @@
+#include "app/Startup.h"
+
+#include "app/DecoderSession.h"
+#include "intake/FileBytes.h"
+#include "viewer/ChannelCatalogue.h"
+
+namespace skarna {
+namespace {
+
+std::string withClosingSlash(const std::string& directory) {
+    if (!directory.empty() && directory.back() == '/') return directory;
+    return directory + "/";
+}
+
+std::string_view trimBlanks(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string upperCased(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+}
+
+void takeSetting(DecoderSession& session, std::string_view line) {
+    if (line.empty() || line.front() == '#') return;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return;
+    const std::string key = upperCased(trimBlanks(line.substr(0, equals)));
+    const std::string_view value = trimBlanks(line.substr(equals + 1));
+    if (key == "IMAGE_PATH") {
+        // Kept as written: the file systems here tell upper and lower case apart.
+        session.config.imagePath = std::string(value);
+    } else if (key == "SCREENSHOT") {
+        const bool shown = upperCased(value) == "YES";
+        session.config.screenshotButton = shown;
+        session.view.Command1Visible = shown;
+    }
+}
+
+}  // namespace
+
+void startUp(DecoderSession& session, const std::string& programDirectory) {
+    applyCatalogue(session.view.panel);
+    session.config.imagePath = withClosingSlash(programDirectory);
+    loadConfig(session, programDirectory);
+}
+
+void loadConfig(DecoderSession& session, const std::string& programDirectory) {
+    const auto text = readFileBytes(withClosingSlash(programDirectory) + "conf.ini");
+    if (text) loadConfigText(session, *text);
+}
+
+void loadConfigText(DecoderSession& session, std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        takeSetting(session, line);
+        start = end + 1;
+    }
+}
+
+}  // namespace skarna
