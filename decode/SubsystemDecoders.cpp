@@ -1,12 +1,12 @@
 #include "decode/SubsystemDecoders.h"
 
 #include "core/TelemetryCore.h"
+#include "decode/EpsDecoder.h"
 
 namespace skarna {
 
 void registerSubsystemDecoders(TelemetryCore& core) {
-    // The EPS and OBC block decoders register here as they are built.
-    (void)core;
+    registerBlockDecoder(core, 254, decodeEpsBlock);
 }
 
 }  // namespace skarna
