@@ -22,7 +22,7 @@ struct ChartContent {
     int rows = 0;
     int columns = 0;
     std::vector<double> values;          // row-major: values[(row - 1) * columns + (column - 1)]
-    std::vector<std::string> rowLabels;  // one per row
+    std::vector<std::string> rowLabels;  // one per row, empty where a draw sets none
     std::vector<std::string> legendTexts;  // one per series
     ChartKind kind = ChartKind::Bar;
     double lineWidth = 1;                  // of series 1
