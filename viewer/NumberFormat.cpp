@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -23,11 +24,13 @@ struct DecimalDigits {
 };
 
 DecimalDigits toDecimalDigits(double value) {
-    // "%.14e" writes d.dddddddddddddde±x: exactly 15 significant digits,
-    // rounded by the C library from the exact binary value.
+    // Scientific form with 14 decimals, d.dddddddddddddde±x: exactly 15
+    // significant digits, correctly rounded from the exact binary value.
     char text[40];
-    std::snprintf(text, sizeof text, "%.*e", SIGNIFICANT_DIGITS - 1, value);
+    const auto written = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::scientific, SIGNIFICANT_DIGITS - 1);
+    *written.ptr = '\0';
     DecimalDigits result;
+    result.digits.reserve(SIGNIFICANT_DIGITS);
     const char* p = text;
     if (*p == '-') {
         result.negative = true;
