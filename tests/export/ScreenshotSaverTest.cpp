@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/DecoderSession.h"
+#include "export/ScreenshotSaver.h"
+#include "support/FakePlatform.h"
+
+namespace skarna {
+namespace {
+
+using test::FakePlatform;
+
+TEST(PicturePath, ImagePathThenTheCaptureNameWithoutItsExtension) {
+    struct Case {
+        const char* name;
+        std::string imagePath;
+        std::string inputPath;
+        std::string picture;
+    };
+    const Case cases[] = {
+        {"plain", "/shots/", "/caps/pass1.kss", "/shots/pass1.bmp"},
+        {"the last dot of the name counts", "/shots/", "/caps/obs.2020.csv", "/shots/obs.2020.bmp"},
+        {"a name without dot", "/shots/", "/caps/pass1", "/shots/pass1.bmp"},
+        {"a dot in the directory only", "/shots/", "/caps.d/pass1", "/shots/pass1.bmp"},
+        {"an image path without closing slash is joined directly", "/shots", "/caps/pass1.kss", "/shotspass1.bmp"},
+        {"a relative capture path", "/shots/", "pass1.kss", "/shots/pass1.bmp"},
+        {"blanks stay", "/my shots/", "/caps/pass 1.kss", "/my shots/pass 1.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(picturePath(c.imagePath, c.inputPath), c.picture);
+    }
+}
+
+class Screenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake.install(session->platform);
+        session->config.imagePath = std::string(::testing::TempDir());
+        if (session->config.imagePath.back() != '/') session->config.imagePath += '/';
+        session->inputPath = "/caps/pass 1.kss";
+    }
+    std::string bmp() const { return session->config.imagePath + "pass 1.bmp"; }
+    void TearDown() override { std::remove(bmp().c_str()); }
+
+    std::unique_ptr<DecoderSession> session = std::make_unique<DecoderSession>();
+    FakePlatform fake;
+};
+
+TEST_F(Screenshot, HidesTheTwoControlsSavesTheBmpAndStartsTheConverterWithoutAShell) {
+    bool hiddenWhileEventsRan = false;
+    int refreshesBeforeEvents = -1;
+    fake.pendingEventHooks.push_back([&] {
+        hiddenWhileEventsRan = !session->view.Check1Visible && !session->view.Command1Visible;
+        refreshesBeforeEvents = fake.viewRefreshes;
+        EXPECT_EQ(fake.canvasCopies, 0);
+    });
+    saveScreenshot(*session);
+
+    EXPECT_TRUE(hiddenWhileEventsRan);
+    EXPECT_EQ(refreshesBeforeEvents, 1);
+    EXPECT_EQ(fake.canvasCopies, 1);
+    EXPECT_EQ(fake.savedBmps, std::vector<std::string>{bmp()});
+    EXPECT_TRUE(session->view.Check1Visible);
+    EXPECT_TRUE(session->view.Command1Visible);
+    EXPECT_EQ(fake.viewRefreshes, 2);
+
+    ASSERT_EQ(fake.startedPrograms.size(), 1u);
+    EXPECT_EQ(fake.startedPrograms[0].program, "nconvert");
+    // The path with its blank is one argument.
+    const std::vector<std::string> arguments = {"-out", "png", "-transpcolor", "240", "240", "240",
+                                                "-colors", "256", "-quiet", "-D", bmp()};
+    EXPECT_EQ(fake.startedPrograms[0].arguments, arguments);
+    EXPECT_EQ(session->view.Text4, session->config.imagePath + "pass 1.png converted and saved");
+    EXPECT_TRUE(fake.messages.empty());
+}
+
+TEST_F(Screenshot, AMissingConverterIsReportedAndTheBmpStaysSaved) {
+    fake.converterFound = false;
+    saveScreenshot(*session);
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].text, "nconvert.exe not found");
+    EXPECT_EQ(fake.messages[0].title, "Error");
+    EXPECT_EQ(session->view.Text4, bmp() + " saved");
+    EXPECT_TRUE(session->view.Check1Visible);
+    EXPECT_TRUE(session->view.Command1Visible);
+}
+
+TEST_F(Screenshot, ABmpThatCannotBeSavedStopsBeforeTheConverter) {
+    struct Case {
+        const char* name;
+        bool canCopy;
+        bool canSave;
+    };
+    const Case cases[] = {{"the BMP cannot be written", true, false}, {"the window cannot be copied", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.canCopy = c.canCopy;
+        fake.canSaveBmp = c.canSave;
+        saveScreenshot(*session);
+        EXPECT_EQ(session->view.Text4, bmp() + " could not be saved");
+        EXPECT_TRUE(session->view.Check1Visible);
+        EXPECT_TRUE(session->view.Command1Visible);
+        EXPECT_TRUE(fake.startedPrograms.empty());
+        EXPECT_TRUE(fake.savedBmps.empty());
+        EXPECT_TRUE(fake.messages.empty());
+    }
+}
+
+TEST_F(Screenshot, BeforeAnyLoadThereIsNoPicture) {
+    session->inputPath.clear();
+    saveScreenshot(*session);
+    EXPECT_EQ(session->view.Text4, "no input file");
+    EXPECT_EQ(fake.canvasCopies, 0);
+    EXPECT_EQ(fake.pendingEventRuns, 0);
+    EXPECT_TRUE(fake.startedPrograms.empty());
+}
+
+}  // namespace
+}  // namespace skarna
