@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/DecoderSession.h"
+#include "app/Startup.h"
+
+namespace skarna {
+namespace {
+
+TEST(ConfIni, LinesAndTheirEffect) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string imagePath;
+        std::optional<bool> screenshotButton;
+    };
+    const std::string start = "/opt/skarna/";
+    const Case cases[] = {
+        {"no lines", "", start, std::nullopt},
+        {"image path, blanks around key and value, letter case kept", "image_path = /Data/Shots/ \r\n", "/Data/Shots/", std::nullopt},
+        {"image path without closing slash", "IMAGE_PATH=/shots", "/shots", std::nullopt},
+        {"empty image path", "IMAGE_PATH=", "", std::nullopt},
+        {"further equals signs belong to the value", "IMAGE_PATH = /a=b/", "/a=b/", std::nullopt},
+        {"tabs count as blanks", "\tIMAGE_PATH\t=\t/t/\t", "/t/", std::nullopt},
+        {"screenshot yes in lower case", "screenshot=yes", start, true},
+        {"screenshot Yes with blanks", "SCREENSHOT = Yes\r\n", start, true},
+        {"screenshot no", "SCREENSHOT=no", start, false},
+        {"screenshot with an empty value hides", "SCREENSHOT=", start, false},
+        {"screenshot anything else hides", "SCREENSHOT=YESS", start, false},
+        {"a comment", "#SCREENSHOT=NO\r\n#IMAGE_PATH=/x/", start, std::nullopt},
+        {"a blank before # makes no comment but an unknown key", " #SCREENSHOT=NO", start, std::nullopt},
+        {"a line without equals sign", "SCREENSHOT\r\nIMAGE_PATH /x/", start, std::nullopt},
+        {"an unknown key", "COLOUR=blue", start, std::nullopt},
+        {"the last line of a key wins", "SCREENSHOT=NO\r\nIMAGE_PATH=/a/\r\nSCREENSHOT=YES\r\nIMAGE_PATH=/b/", "/b/", true},
+        {"lines ending in LF alone", "SCREENSHOT=YES\nIMAGE_PATH=/lf/\n", "/lf/", true},
+        {"empty lines between", "\r\n\r\nSCREENSHOT=YES\r\n\r\n", start, true},
+        {"a lone CR is no line end", "SCREENSHOT=YES\rIMAGE_PATH=/x/", start, false},
+        {"bytes of any kind", std::string("\0\xFF=\x80\n=\n\xE4=\r\r\n", 12), start, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto session = std::make_unique<DecoderSession>();
+        session->config.imagePath = start;
+        loadConfigText(*session, c.text);
+        EXPECT_EQ(session->config.imagePath, c.imagePath);
+        EXPECT_EQ(session->config.screenshotButton, c.screenshotButton);
+        EXPECT_EQ(session->view.Command1Visible, c.screenshotButton.value_or(true));
+    }
+}
+
+class ProgramDirectory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = "/tmp/skarna-program-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        directory = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(directory); }
+
+    std::string directory;
+    std::unique_ptr<DecoderSession> session = std::make_unique<DecoderSession>();
+};
+
+TEST_F(ProgramDirectory, WithoutConfIniTheDefaultsStand) {
+    startUp(*session, directory);
+    EXPECT_EQ(session->config.imagePath, directory + "/");
+    EXPECT_EQ(session->config.screenshotButton, std::nullopt);
+    EXPECT_TRUE(session->view.Command1Visible);
+    EXPECT_EQ(session->view.panel.rows[5].caption, "TX PA Volt");
+    EXPECT_EQ(session->view.panel.rows[75].caption, "Option1");
+}
+
+TEST_F(ProgramDirectory, ConfIniIsReadFromTheProgramsDirectory) {
+    std::ofstream(directory + "/conf.ini", std::ios::binary) << "# settings\r\nSCREENSHOT=NO\r\nIMAGE_PATH = /Shots/\r\n";
+    startUp(*session, directory);
+    EXPECT_EQ(session->config.imagePath, "/Shots/");
+    EXPECT_EQ(session->config.screenshotButton, false);
+    EXPECT_FALSE(session->view.Command1Visible);
+}
+
+TEST_F(ProgramDirectory, AConfIniThatCannotBeReadLeavesTheDefaults) {
+    std::filesystem::create_directory(directory + "/conf.ini");  // a folder of that name
+    startUp(*session, directory + "/");
+    EXPECT_EQ(session->config.imagePath, directory + "/");
+    EXPECT_TRUE(session->view.Command1Visible);
+}
+
+}  // namespace
+}  // namespace skarna
