@@ -1,7 +1,10 @@
 #include "decode/ObcDecoder.h"
 
+#include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "core/FieldReaders.h"
 #include "core/TelemetryCore.h"
@@ -42,7 +45,7 @@ double extAdcTemperature(double s) {
 }
 
 // Rows of each section in ascending channel order; every formula is evaluated
-// left to right as the satellite's documentation writes it. Channel 75 is
+// left to right, as written. Channel 75 is
 // never written.
 constexpr ObcField OBC_SECTION_FIELDS[] = {
     {76, Section::ReservedFields, Reader::U16, 48, raw},
@@ -125,28 +128,46 @@ struct ObcSection {
     int start;
     int cursorAdvance;  // added to the cursor after the section's channels
     ListingLine line;
+    int firstChannel;   // the section's channels; none when first > last
+    int lastChannel;
 };
 
 // In decoding order: ascending start position.
 constexpr ObcSection OBC_SECTIONS[] = {
-    {Section::ReservedFields, 0, "RESERVED_FIELDS", 48, 0, ListingLine::Cursor},
-    {Section::InnerImu, 1, "INNER_IMU", 64, 18, ListingLine::Cursor},
-    {Section::ExtImu, 2, "EXT_IMU", 82, 0, ListingLine::Cursor},
-    {Section::ExtAdc, 3, "EXT_ADC", 106, 0, ListingLine::Cursor},
-    {Section::Time, 4, "TIME", 119, 0, ListingLine::Cursor},
-    {Section::IrSensor, 8, "IR_SENSOR", 131, 14, ListingLine::Cursor},
-    {Section::EpsLong, 9, "EPS_LONG", 145, 68, ListingLine::OwnStart},  // its positions are not decoded
-    {Section::GnssTime, 5, "GNSS_TIME", 213, 0, ListingLine::Cursor},
-    {Section::GnssNav, 6, "GNSS_NAV", 221, 0, ListingLine::NameAlone},
+    {Section::ReservedFields, 0, "RESERVED_FIELDS", 48, 0, ListingLine::Cursor, 76, 83},
+    {Section::InnerImu, 1, "INNER_IMU", 64, 18, ListingLine::Cursor, 84, 91},
+    {Section::ExtImu, 2, "EXT_IMU", 82, 0, ListingLine::Cursor, 92, 102},
+    {Section::ExtAdc, 3, "EXT_ADC", 106, 0, ListingLine::Cursor, 103, 109},
+    {Section::Time, 4, "TIME", 119, 0, ListingLine::Cursor, 110, 111},
+    {Section::IrSensor, 8, "IR_SENSOR", 131, 14, ListingLine::Cursor, 112, 117},
+    {Section::EpsLong, 9, "EPS_LONG", 145, 68, ListingLine::OwnStart, 1, 0},  // its positions are not decoded
+    {Section::GnssTime, 5, "GNSS_TIME", 213, 0, ListingLine::Cursor, 118, 118},
+    {Section::GnssNav, 6, "GNSS_NAV", 221, 0, ListingLine::NameAlone, 119, 128},
 };
 
-constexpr bool fieldsAscendWithinSections() {
-    for (std::size_t i = 1; i < std::size(OBC_SECTION_FIELDS); ++i) {
-        if (OBC_SECTION_FIELDS[i].channel <= OBC_SECTION_FIELDS[i - 1].channel) return false;
+constexpr int FIRST_SECTION_CHANNEL = 76;
+
+const ObcField& sectionField(int channel) { return OBC_SECTION_FIELDS[channel - FIRST_SECTION_CHANNEL]; }
+
+// The field table holds channels 76 to 128 in order, each under the section
+// whose channel range holds it.
+constexpr bool fieldsMatchTheSections() {
+    if (std::size(OBC_SECTION_FIELDS) != 128 - FIRST_SECTION_CHANNEL + 1) return false;
+    for (std::size_t i = 0; i < std::size(OBC_SECTION_FIELDS); ++i) {
+        const ObcField& field = OBC_SECTION_FIELDS[i];
+        if (field.channel != FIRST_SECTION_CHANNEL + static_cast<int>(i)) return false;
+        int holders = 0;
+        for (const ObcSection& section : OBC_SECTIONS) {
+            if (field.channel >= section.firstChannel && field.channel <= section.lastChannel) {
+                if (section.section != field.section) return false;
+                ++holders;
+            }
+        }
+        if (holders != 1) return false;
     }
     return true;
 }
-static_assert(fieldsAscendWithinSections());
+static_assert(fieldsMatchTheSections());
 
 double readField(const FrameBuffer& buffer, Reader reader, int p) {
     switch (reader) {
@@ -173,9 +194,9 @@ void writeChannelBits(const FrameBuffer& buffer, std::string& text) {
 }
 
 void decodeSection(const FrameBuffer& buffer, const ObcSection& section, ObcRecord& record) {
-    for (const ObcField& field : OBC_SECTION_FIELDS) {
-        if (field.section != section.section) continue;
-        record.values.store(field.channel, field.conversion(readField(buffer, field.reader, field.position)));
+    for (int channel = section.firstChannel; channel <= section.lastChannel; ++channel) {
+        const ObcField& field = sectionField(channel);
+        record.values.store(channel, field.conversion(readField(buffer, field.reader, field.position)));
     }
     if (section.section == Section::GnssTime) {
         record.gnssTime = gnssTimeText(buffer.byteAt(217), buffer.byteAt(218), buffer.byteAt(219), buffer.byteAt(220));
@@ -190,7 +211,17 @@ void appendTwoDigits(std::string& text, int value) {
     text += std::to_string(value);
 }
 
-std::string wholeNumberText(double value) { return std::to_string(static_cast<std::uint64_t>(value)); }
+// A listing line: the label, the whole number in decimal, then the section's
+// name after " | " when one is given.
+std::string listingLine(std::string_view label, std::uint64_t number, std::string_view sectionName = {}) {
+    char digits[20];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    std::string line;
+    line.reserve(label.size() + static_cast<std::size_t>(end - digits) + 3 + sectionName.size());
+    line.append(label).append(digits, end);
+    if (!sectionName.empty()) line.append(" | ").append(sectionName);
+    return line;
+}
 
 }  // namespace
 
@@ -239,8 +270,8 @@ void decodeObcBlock(TelemetryCore& core) {
 
     auto& lines = core.sectionListing.lines;
     lines.emplace_back("-------");
-    lines.push_back("MSG ID: " + wholeNumberText(v[71]));
-    lines.push_back("1st part Frame: " + wholeNumberText(v[73]));
+    lines.push_back(listingLine("MSG ID: ", static_cast<std::uint64_t>(v[71])));
+    lines.push_back(listingLine("1st part Frame: ", static_cast<std::uint64_t>(v[73])));
 
     const auto dataFlag = static_cast<unsigned>(v[74]);
     // The cursor only numbers the listing lines: where the previous present
@@ -249,8 +280,8 @@ void decodeObcBlock(TelemetryCore& core) {
     for (const ObcSection& section : OBC_SECTIONS) {
         if ((dataFlag & (1u << section.flagBit)) == 0) continue;
         switch (section.line) {
-        case ListingLine::Cursor: lines.push_back(std::to_string(cursor) + " | " + section.name); break;
-        case ListingLine::OwnStart: lines.push_back(std::to_string(section.start) + " | " + section.name); break;
+        case ListingLine::Cursor: lines.push_back(listingLine({}, cursor, section.name)); break;
+        case ListingLine::OwnStart: lines.push_back(listingLine({}, section.start, section.name)); break;
         case ListingLine::NameAlone: lines.emplace_back(section.name); break;
         }
         cursor = static_cast<std::uint16_t>(section.start);
