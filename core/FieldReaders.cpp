@@ -47,21 +47,31 @@ std::uint8_t byteOrZero(const FrameBuffer& buffer, int position) {
     return buffer.frameBytes[static_cast<std::size_t>(position)];
 }
 
+// Whether bytes p to p + count - 1 all lie within the buffer; when they do not,
+// the readers go through byteAt, whose failure names the first missing position.
+bool fitsInBuffer(int position, int count) { return position >= 0 && position <= FRAME_BUFFER_LAST - (count - 1); }
+
 }  // namespace
 
+// The integer readers compute in integers what bytesToNumber sums in doubles:
+// every partial sum is a whole number below 2^53, so the results are the same.
 double readU16LE(const FrameBuffer& buffer, int position) {
-    const auto bytes = copyBytes<2>(buffer, position);
-    return bytesToNumber(bytes, 1, 2, true);
+    if (!fitsInBuffer(position, 2)) return bytesToNumber(copyBytes<2>(buffer, position), 1, 2, true);
+    const auto* b = buffer.frameBytes.data() + position;
+    return static_cast<double>(b[0] | b[1] << 8);
 }
 
 double readS16LE(const FrameBuffer& buffer, int position) {
-    const auto bytes = copyBytes<2>(buffer, position);
-    return bytesToNumber(bytes, 1, 2, false);
+    if (!fitsInBuffer(position, 2)) return bytesToNumber(copyBytes<2>(buffer, position), 1, 2, false);
+    const auto* b = buffer.frameBytes.data() + position;
+    return static_cast<double>(static_cast<std::int16_t>(b[0] | b[1] << 8));
 }
 
 double readU32LE(const FrameBuffer& buffer, int position) {
-    const auto bytes = copyBytes<4>(buffer, position);
-    return bytesToNumber(bytes, 1, 4, true);
+    if (!fitsInBuffer(position, 4)) return bytesToNumber(copyBytes<4>(buffer, position), 1, 4, true);
+    const auto* b = buffer.frameBytes.data() + position;
+    return static_cast<double>(std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+                               std::uint32_t{b[3]} << 24);
 }
 
 float readFloatLE(const FrameBuffer& buffer, int position) {

@@ -1,5 +1,7 @@
 #include "intake/KissCaptureReader.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/BeaconDecoder.h"
@@ -10,21 +12,55 @@
 #include "intake/KissTimeText.h"
 
 namespace skarna {
+namespace {
+
+// Two upper-case hex digits and a blank per byte (byteToHex2's digits), for
+// every byte value.
+struct HexDumpTable {
+    std::array<std::array<char, 4>, 256> entries{};
+    constexpr HexDumpTable() {
+        constexpr char DIGITS[] = "0123456789ABCDEF";
+        for (int byte = 0; byte < 256; ++byte) entries[byte] = {DIGITS[byte >> 4], DIGITS[byte & 0x0F], ' ', ' '};
+    }
+};
+constexpr HexDumpTable HEX_DUMP_TABLE;
+
+// The dump of every frame is built, so this is the reader's busiest loop: each
+// byte's three characters go out as one four-character store, the fourth being
+// overwritten by the next byte's.
+void writeHexDump(std::string_view frame, std::string& dump) {
+    dump.resize(3 * frame.size() + 1);
+    char* out = dump.data();
+    for (const char c : frame) {
+        std::memcpy(out, HEX_DUMP_TABLE.entries[static_cast<std::uint8_t>(c)].data(), 4);
+        out += 3;
+    }
+    dump.pop_back();
+}
+
+}  // namespace
 
 void unescapeKiss(std::string_view run, std::string& frame) {
     frame.clear();
     frame.reserve(run.size());
-    for (std::size_t i = 0; i < run.size(); ++i) {
-        const auto byte = static_cast<std::uint8_t>(run[i]);
-        if (byte == FESC && i + 1 < run.size()) {
-            const auto next = static_cast<std::uint8_t>(run[i + 1]);
+    // Most runs hold few escapes: the plain stretches between FESCs are copied whole.
+    std::size_t i = 0;
+    while (i < run.size()) {
+        const void* found = std::memchr(run.data() + i, FESC, run.size() - i);
+        const std::size_t fesc = found ? static_cast<std::size_t>(static_cast<const char*>(found) - run.data()) : run.size();
+        frame.append(run.data() + i, fesc - i);
+        if (fesc == run.size()) break;
+        if (fesc + 1 < run.size()) {
+            const auto next = static_cast<std::uint8_t>(run[fesc + 1]);
             if (next == TFEND || next == TFESC) {
                 frame += static_cast<char>(next == TFEND ? FEND : FESC);
-                ++i;
+                i = fesc + 2;
                 continue;
             }
         }
-        frame += static_cast<char>(byte);
+        // A FESC that escapes nothing stays, and the byte after it is read as usual.
+        frame += static_cast<char>(FESC);
+        i = fesc + 1;
     }
 }
 
@@ -57,13 +93,8 @@ void KissCaptureReader::takeFrame(std::string_view run) {
     buffer.frameLength = static_cast<std::int16_t>(countable ? length : LONGEST_COUNTED_FRAME);
 
     const std::size_t dumped = countable ? length : std::size_t{FRAME_BUFFER_LAST + 1};
-    buffer.hexDump.clear();
-    buffer.hexDump.reserve(3 * dumped);
-    for (std::size_t k = 0; k < dumped; ++k) {
-        const auto byte = static_cast<std::uint8_t>(frame_[k]);
-        if (k <= FRAME_BUFFER_LAST) buffer.frameBytes[k] = byte;
-        appendHexDumpByte(buffer.hexDump, byte);
-    }
+    std::memcpy(buffer.frameBytes.data(), frame_.data(), std::min(dumped, buffer.frameBytes.size()));
+    writeHexDump(std::string_view(frame_).substr(0, dumped), buffer.hexDump);
 
     if (buffer.frameBytes[0] == 9) {
         takeTimeFrame();
