@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "intake/KissTimeText.h"
+#include "support/TestFrames.h"
+
+extern char** environ;
+
+namespace skarna {
+namespace {
+
+using test::TelemetryFrame;
+
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// A folder for the captures, the outputs and what the program printed.
+class Workspace {
+public:
+    Workspace() {
+        std::string pattern = "/tmp/skarna-cli-XXXXXX";
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+        path_ = pattern;
+    }
+    ~Workspace() { std::filesystem::remove_all(path_); }
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    std::string at(const std::string& name) const { return path_ + "/" + name; }
+    std::string put(const std::string& name, const std::string& bytes) const {
+        std::ofstream(at(name), std::ios::binary) << bytes;
+        return at(name);
+    }
+    bool has(const std::string& name) const { return std::filesystem::exists(at(name)); }
+
+    // Runs skarna-decode with the arguments, stdout and stderr going to files
+    // (so neither is a terminal), under the C locale.
+    Outcome run(const std::vector<std::string>& arguments) const {
+        std::vector<std::string> argv = {SKARNA_DECODE};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> args;
+        for (std::string& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        std::string locale = "LC_ALL=C";
+        char* environment[] = {locale.data(), nullptr};
+
+        const std::string outPath = path_ + "/.stdout";
+        const std::string errPath = path_ + "/.stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        Outcome outcome;
+        if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environment) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        outcome.out = readWhole(outPath);
+        outcome.err = readWhole(errPath);
+        std::filesystem::remove(outPath);
+        std::filesystem::remove(errPath);
+        return outcome;
+    }
+
+private:
+    std::string path_;
+};
+
+constexpr std::uint64_t FIRST_MILLIS = 1'606'415'516'000ULL;
+
+// A capture of beacon frames whose TX PA Volt code bytes are given, each frame
+// after a time frame a second later than the one before.
+std::string kissCapture(std::uint64_t startMillis, std::initializer_list<std::uint8_t> txPaVoltCodes) {
+    std::string bytes;
+    std::uint64_t millis = startMillis;
+    for (const std::uint8_t code : txPaVoltCodes) {
+        bytes += test::kissTimeFrame(millis);
+        bytes += test::kissTelemetryFrame(TelemetryFrame{}.at(24, {code}).dataType(0));
+        millis += 1000;
+    }
+    return bytes;
+}
+
+std::string satnogsLine(std::uint8_t txPaVoltCode) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const std::uint8_t byte : TelemetryFrame{}.at(24, {txPaVoltCode}).dataType(0).bytes) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 0x0F];
+    }
+    return "2020-11-26 18:31:56|" + hex + "\r\n";
+}
+
+bool holdsLine(const std::string& text, const std::string& line) {
+    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+TEST(Cli, UsageErrorsExitWithTwoAndWriteNothing) {
+    Workspace ws;
+    const std::string capture = ws.put("pass.kss", kissCapture(FIRST_MILLIS, {64}));
+    const std::string earlier = ws.put("earlier.csv", "an earlier export");
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"no arguments", {}},
+        {"options but no file", {"--tlm"}},
+        {"an unknown option", {"--bogus", capture}},
+        {"a channel beyond 128", {"--show", "129:1", "--tlm", capture}},
+        {"--show without a record number", {"--show", "5", "--tlm", capture}},
+        {"--show with a negative record", {"--show=5:-1", "--tlm", capture}},
+        {"both readers forced", {"--kiss", "--satnogs", "--tlm", capture}},
+        {"captures of both kinds", {"--tlm", capture, ws.put("pass2.csv", satnogsLine(64))}},
+        {"a separate --csv path that exists", {"--csv", earlier, capture}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = ws.run(c.arguments);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_NE(outcome.err.find("skarna-decode: "), std::string::npos);
+        EXPECT_FALSE(ws.has("pass.tlm"));
+        EXPECT_EQ(readWhole(earlier), "an earlier export");
+    }
+}
+
+TEST(Cli, HelpExplainsTheUsage) {
+    Workspace ws;
+    const Outcome outcome = ws.run({"--help"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out.rfind("Usage: skarna-decode [--kiss|--satnogs] [--csv [PATH]] [--tlm [PATH]]", 0), 0u);
+    EXPECT_EQ(outcome.err, "");
+}
+
+TEST(Cli, LoadsABatchPrintsTheSummaryAndWritesBothOutputs) {
+    Workspace ws;
+    ws.put("b.kss", kissCapture(FIRST_MILLIS + 60'000, {32, 16}));
+    ws.put("A.kss", kissCapture(FIRST_MILLIS, {64}));
+    const Outcome outcome = ws.run({"--tlm", "--csv", ws.at("b.kss"), ws.at("missing.kss"), ws.at("A.kss")});
+
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(holdsLine(outcome.out, "files read: 2 of 3")) << outcome.out;
+    EXPECT_TRUE(holdsLine(outcome.out, "beacon records: 3"));
+    EXPECT_TRUE(holdsLine(outcome.out, "EPS records: 0"));
+    EXPECT_TRUE(holdsLine(outcome.out, "OBC records: 0"));
+    // A.kss is read first, b.kss last.
+    EXPECT_TRUE(holdsLine(outcome.out, "first beacon time: " + kissTimeText(FIRST_MILLIS)));
+    EXPECT_TRUE(holdsLine(outcome.out, "last beacon time: " + kissTimeText(FIRST_MILLIS + 61'000)));
+    EXPECT_TRUE(holdsLine(outcome.out, "section listing lines: 0"));
+    EXPECT_TRUE(holdsLine(outcome.out, "frames not stored: 0"));
+    // The outputs are named after the last file that was read.
+    EXPECT_TRUE(holdsLine(outcome.out, ws.at("b.tlm") + " has been written"));
+    EXPECT_TRUE(holdsLine(outcome.out, ws.at("b.csv") + " has been written"));
+    EXPECT_TRUE(ws.has("b.tlm"));
+    EXPECT_TRUE(ws.has("b.csv"));
+    EXPECT_FALSE(ws.has("missing.tlm"));
+
+    EXPECT_NE(outcome.err.find("cannot read " + ws.at("missing.kss")), std::string::npos);
+    EXPECT_EQ(outcome.err.find('\r'), std::string::npos);  // no progress line on a file
+}
+
+TEST(Cli, AnOutputThatCannotBeWrittenExitsWithOne) {
+    Workspace ws;
+    const std::string capture = ws.put("pass.kss", kissCapture(FIRST_MILLIS, {64}));
+    const Outcome outcome = ws.run({"--tlm=" + ws.at("no/such/folder/x.tlm"), "--csv", capture});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(holdsLine(outcome.out, ws.at("no/such/folder/x.tlm") + " could not be written")) << outcome.out;
+    EXPECT_TRUE(holdsLine(outcome.out, ws.at("pass.csv") + " has been written"));
+}
+
+TEST(Cli, TheReaderFollowsTheExtensionUnlessForced) {
+    Workspace ws;
+    const std::string csv = ws.put("pass.CSV", satnogsLine(64) + satnogsLine(0));
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* beacons;
+    };
+    const Case cases[] = {
+        {".CSV is a SatNOGS export", {csv}, "beacon records: 2"},
+        {"--kiss reads it as a KISS capture", {"--kiss", csv}, "beacon records: 0"},
+        {"--satnogs reads any name as an export", {"--satnogs", ws.put("pass.txt", satnogsLine(16))}, "beacon records: 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = ws.run(c.arguments);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_TRUE(holdsLine(outcome.out, c.beacons)) << outcome.out;
+    }
+}
+
+TEST(Cli, TheExportOfASatnogsExportGoesBesideIt) {
+    Workspace ws;
+    const std::string csv = ws.put("pass.csv", satnogsLine(64));
+    const Outcome outcome = ws.run({"--csv", "--", csv});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(holdsLine(outcome.out, ws.at("pass-export.csv") + " has been written")) << outcome.out;
+    EXPECT_EQ(readWhole(csv), satnogsLine(64));
+}
+
+TEST(Cli, ShowPicksTheRecordThatTheReportHolds) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> shows;
+        const char* txPaVolt;  // the value of channel 5 in the report
+    };
+    const Case cases[] = {
+        {"after a load the first record shows", {}, "2.20"},
+        {"the second record", {"--show", "5:2"}, "3.65"},
+        {"a record beyond the count gives the last", {"--show=5:99"}, "3.00"},
+        {"shows apply in order", {"--show", "5:3", "--show", "0:1"}, "2.20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace ws;
+        const std::string capture = ws.put("pass.kss", kissCapture(FIRST_MILLIS, {64, 0, 16}));
+        std::vector<std::string> arguments = c.shows;
+        arguments.push_back("--tlm");
+        arguments.push_back(capture);
+        const Outcome outcome = ws.run(arguments);
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        const std::string report = readWhole(ws.at("pass.tlm"));
+        const std::size_t line = report.find("TX PA Volt");
+        ASSERT_NE(line, std::string::npos);
+        EXPECT_EQ(report.substr(line + 20, 10), std::string(c.txPaVolt) + std::string(10 - std::strlen(c.txPaVolt), ' '));
+    }
+}
+
+}  // namespace
+}  // namespace skarna
