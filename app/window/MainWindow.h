@@ -1,0 +1,168 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <memory>
+#include <string>
+
+#include "app/window/ChannelRowWidgets.h"
+
+class QCustomPlot;
+
+namespace skarna {
+struct DecoderSession;
+struct BatchProgress;
+}  // namespace skarna
+
+namespace skarna::window {
+
+class AboutBox;
+class ChartRenderer;
+class TabControl;
+struct QtPlatform;
+
+// Form1, the working window. It shows the session's MainWindowView in the
+// controls named after its fields and turns the user's actions into the logic's
+// operations; it decodes and formats nothing itself.
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    // Installs the window's platform into the session; a test may replace any
+    // member of session.platform afterwards (the dialog, the message boxes ...).
+    explicit MainWindow(DecoderSession& session, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The window's load: start-up with conf.ini from the program's directory,
+    // then the view shown. Runs once, before the window is first shown.
+    void load(const QString& programDirectory);
+    // Brings every control up to the view, touching only what changed.
+    void showView();
+    // Capture files from the command line or dropped on the window, loaded as if
+    // chosen in the Open dialog of their kind. False when refused (a load runs).
+    bool loadCaptureFiles(const QStringList& paths);
+
+    // The controls, by their names.
+    QWidget* clientArea() const { return client_; }
+    QRadioButton* Option1(int i) const { return rows_->Option1(i); }
+    QLineEdit* Text1(int i) const { return rows_->Text1(i); }
+    QLabel* Label2(int i) const { return rows_->Label2(i); }
+    QGroupBox* Frame1() const { return Frame1_; }
+    QGroupBox* Frame2() const { return Frame2_; }
+    TabControl* SSTab1() const { return SSTab1_; }
+    QLabel* Label3() const { return Label3_; }
+    QLabel* Label5() const { return Label5_; }
+    QLabel* Label6() const { return Label6_; }
+    QLabel* Label7() const { return Label7_; }
+    QLabel* Label8() const { return Label8_; }
+    QLabel* Label9() const { return Label9_; }
+    QLabel* Label12() const { return Label12_; }
+    QLineEdit* Text2() const { return Text2_; }
+    QLineEdit* Text4() const { return Text4_; }
+    QPlainTextEdit* Text5() const { return Text5_; }
+    QScrollBar* HScroll1() const { return HScroll1_; }
+    QCheckBox* Check1() const { return Check1_; }
+    QCheckBox* Check3() const { return Check3_; }
+    QCheckBox* Check4() const { return Check4_; }
+    QCheckBox* Check5() const { return Check5_; }
+    QPushButton* Command1() const { return Command1_; }
+    QCustomPlot* MSChart1() const { return MSChart1_; }
+    QCustomPlot* MSChart2() const { return MSChart2_; }
+    QLabel* Picture2() const { return Picture2_; }
+    const QImage& Picture2Image() const { return canvas_; }
+    ChartRenderer& MSChart1Renderer() const { return *chart1_; }
+    AboutBox* Info() const { return info_; }
+
+    QAction* MnuOpenKissFile() const { return MnuOpenKissFile_; }
+    QAction* MnuOpenCSV() const { return MnuOpenCSV_; }
+    QAction* MenuFileExit() const { return MenuFileExit_; }
+    QAction* WriteCSVFile() const { return WriteCSVFile_; }
+    QAction* WriteTLMFile() const { return WriteTLMFile_; }
+    QAction* MnuInfo() const { return MnuInfo_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildBeaconFrame(double dpi);
+    void buildTabs(double dpi);
+    void buildChartAndStatus(double dpi);
+    void placePicture2();
+
+    void optionClicked(int channel);
+    void scrollActionTriggered(int action);
+    void scrollThumbReleased();
+    void runScroll(int position);
+    void check1Clicked(bool checked);
+    void openKissCommand();
+    void openCsvCommand();
+    void writeCsvCommand();
+    void writeTlmCommand();
+    void screenshotCommand();
+    void infoCommand();
+    void noteProgress(const BatchProgress& progress);
+    void showDebugText();
+
+    DecoderSession& session_;
+    QWidget* client_ = nullptr;
+    QGroupBox* Frame2_ = nullptr;
+    QGroupBox* Frame1_ = nullptr;
+    TabControl* SSTab1_ = nullptr;
+    QLabel* Label3_ = nullptr;
+    QLabel* Label5_ = nullptr;
+    QLabel* Label6_ = nullptr;
+    QLabel* Label7_ = nullptr;
+    QLabel* Label8_ = nullptr;
+    QLabel* Label9_ = nullptr;
+    QLabel* Label12_ = nullptr;
+    QLineEdit* Text2_ = nullptr;
+    QLineEdit* Text4_ = nullptr;
+    QPlainTextEdit* Text5_ = nullptr;
+    QScrollBar* HScroll1_ = nullptr;
+    QCheckBox* Check1_ = nullptr;
+    QCheckBox* Check3_ = nullptr;
+    QCheckBox* Check4_ = nullptr;
+    QCheckBox* Check5_ = nullptr;
+    QPushButton* Command1_ = nullptr;
+    QCustomPlot* MSChart1_ = nullptr;
+    QCustomPlot* MSChart2_ = nullptr;
+    QLabel* Picture2_ = nullptr;
+    QImage canvas_;
+    AboutBox* info_ = nullptr;
+
+    QAction* MnuOpenKissFile_ = nullptr;
+    QAction* MnuOpenCSV_ = nullptr;
+    QAction* MenuFileExit_ = nullptr;
+    QAction* WriteCSVFile_ = nullptr;
+    QAction* WriteTLMFile_ = nullptr;
+    QAction* MnuInfo_ = nullptr;
+
+    std::unique_ptr<ChannelRowWidgets> rows_;
+    std::unique_ptr<ChartRenderer> chart1_;
+    std::unique_ptr<ChartRenderer> chart2_;
+    std::unique_ptr<QtPlatform> platform_;
+
+    // What the text controls show now, so that showView skips what is unchanged.
+    struct Shown {
+        std::string Frame1, Label3, Label5, Label6, Label7, Label8, Label9, Label12, Text2, Text4;
+        QString progress;
+        std::size_t debugLength = 0;
+        int scrollMinimum = -1, scrollMaximum = -1, scrollPosition = -1;
+        bool initialised = false;
+    } shown_;
+    // "file k of n" while a batch of several files is read.
+    QString loadProgress_;
+    bool picturePlaced_ = false;
+};
+
+}  // namespace skarna::window
