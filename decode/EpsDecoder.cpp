@@ -32,31 +32,47 @@ constexpr RawSource bits(int position, int startBit, int length) {
 constexpr RawSource byte(int position) { return {Source::Byte, position}; }
 constexpr RawSource flag(int position, int bit) { return {Source::Flag, position, bit}; }
 
-using Conversion = double (*)(double r);
+// How a channel's engineering value comes from its raw value. Every formula is
+// evaluated left to right as written, with its constants as written.
+struct Conversion {
+    enum class Kind { Raw, Eighth, Current, Voltage, Thermistor };
+    Kind kind = Kind::Raw;
+    double fullScale = 0;  // Current: 4096 for 12-bit fields, 1024 for 10-bit fields
+    double shunt = 0;      // Current: the shunt resistance
+    double gain = 0;       // Current: the amplifier's gain
+    double divider = 0;    // Voltage: the divider ratio
 
-double raw(double r) { return r; }
+    double operator()(double r) const;
+};
 
-double eighth(double r) { return r * 0.125; }
-
-// Every analogue reading multiplies by the 2.5 V reference before any division.
-template <double FULL_SCALE, double SHUNT, double GAIN>
-double current(double r) {
-    return r * 2.5 / FULL_SCALE / SHUNT / GAIN * 1000;
+constexpr Conversion raw{Conversion::Kind::Raw};
+constexpr Conversion eighth{Conversion::Kind::Eighth};
+constexpr Conversion thermistor{Conversion::Kind::Thermistor};
+constexpr Conversion current(double fullScale, double shunt, double gain) {
+    return {Conversion::Kind::Current, fullScale, shunt, gain};
 }
-
-template <double DIVIDER>
-double voltage(double r) {
-    return r * 2.5 / 4096 * DIVIDER;
-}
+constexpr Conversion voltage(double divider) { return {Conversion::Kind::Voltage, 0, 0, 0, divider}; }
 
 // The battery thermistors' curve: 25 C at r = 491.52, colder as r rises. A raw
 // value of 0 would divide by zero, and ends the decoding of the frame.
-double thermistor(double r) {
+double thermistorCelsius(double r) {
     if (r == 0) throw DecodeFailure("battery thermistor reading of 0");
     double q = 5406.72 / r;
     q = q - 1;
     const double l = std::log(10 / q);
     return 1 / ((1 / 298.15) + (1 / 3988.0) * l) - 273.15;
+}
+
+double Conversion::operator()(double r) const {
+    switch (kind) {
+    case Kind::Raw: return r;
+    case Kind::Eighth: return r * 0.125;
+    // Every analogue reading multiplies by the 2.5 V reference before any division.
+    case Kind::Current: return r * 2.5 / fullScale / shunt / gain * 1000;
+    case Kind::Voltage: return r * 2.5 / 4096 * divider;
+    case Kind::Thermistor: return thermistorCelsius(r);
+    }
+    return r;
 }
 
 struct EpsField {
@@ -72,31 +88,31 @@ constexpr EpsField EPS_FIELDS[] = {
     {17, bits(41, 0, 2), raw},
     {18, bits(41, 2, 12), eighth},
     {19, bits(42, 6, 12), eighth},
-    {20, bits(44, 2, 12), current<4096.0, 0.3, 20.0>},
-    {21, bits(45, 6, 12), voltage<4.0>},
-    {22, bits(47, 2, 12), current<4096.0, 0.05, 50.0>},
-    {23, bits(48, 6, 12), voltage<3.75>},
-    {24, bits(50, 2, 12), voltage<2.5>},
-    {25, bits(51, 6, 12), voltage<2.0>},
-    {26, bits(53, 2, 12), current<4096.0, 0.3, 50.0>},
-    {27, bits(54, 6, 10), current<1024.0, 0.3, 50.0>},
-    {28, bits(56, 0, 10), current<1024.0, 0.1, 20.0>},
-    {29, bits(57, 2, 12), current<4096.0, 0.1, 20.0>},
-    {30, bits(58, 6, 12), voltage<2.2>},
-    {31, bits(60, 2, 12), current<4096.0, 0.05, 50.0>},
-    {32, bits(61, 6, 12), current<4096.0, 0.05, 50.0>},
-    {33, bits(63, 2, 12), current<4096.0, 0.05, 50.0>},
-    {34, bits(64, 6, 12), current<4096.0, 0.05, 50.0>},
-    {35, bits(66, 2, 12), current<4096.0, 0.05, 50.0>},
-    {36, bits(67, 6, 12), current<4096.0, 0.1, 50.0>},
-    {37, bits(69, 2, 12), current<4096.0, 0.3, 50.0>},
-    {38, bits(70, 6, 12), current<4096.0, 0.3, 50.0>},
-    {39, bits(72, 2, 12), current<4096.0, 0.2, 50.0>},
-    {40, bits(73, 6, 12), current<4096.0, 0.1, 50.0>},
-    {41, bits(75, 2, 12), current<4096.0, 0.3, 20.0>},
-    {42, bits(76, 6, 12), current<4096.0, 0.3, 20.0>},
-    {43, bits(78, 2, 12), current<4096.0, 0.5, 50.0>},
-    {44, bits(79, 6, 12), current<4096.0, 0.5, 50.0>},
+    {20, bits(44, 2, 12), current(4096.0, 0.3, 20.0)},
+    {21, bits(45, 6, 12), voltage(4.0)},
+    {22, bits(47, 2, 12), current(4096.0, 0.05, 50.0)},
+    {23, bits(48, 6, 12), voltage(3.75)},
+    {24, bits(50, 2, 12), voltage(2.5)},
+    {25, bits(51, 6, 12), voltage(2.0)},
+    {26, bits(53, 2, 12), current(4096.0, 0.3, 50.0)},
+    {27, bits(54, 6, 10), current(1024.0, 0.3, 50.0)},
+    {28, bits(56, 0, 10), current(1024.0, 0.1, 20.0)},
+    {29, bits(57, 2, 12), current(4096.0, 0.1, 20.0)},
+    {30, bits(58, 6, 12), voltage(2.2)},
+    {31, bits(60, 2, 12), current(4096.0, 0.05, 50.0)},
+    {32, bits(61, 6, 12), current(4096.0, 0.05, 50.0)},
+    {33, bits(63, 2, 12), current(4096.0, 0.05, 50.0)},
+    {34, bits(64, 6, 12), current(4096.0, 0.05, 50.0)},
+    {35, bits(66, 2, 12), current(4096.0, 0.05, 50.0)},
+    {36, bits(67, 6, 12), current(4096.0, 0.1, 50.0)},
+    {37, bits(69, 2, 12), current(4096.0, 0.3, 50.0)},
+    {38, bits(70, 6, 12), current(4096.0, 0.3, 50.0)},
+    {39, bits(72, 2, 12), current(4096.0, 0.2, 50.0)},
+    {40, bits(73, 6, 12), current(4096.0, 0.1, 50.0)},
+    {41, bits(75, 2, 12), current(4096.0, 0.3, 20.0)},
+    {42, bits(76, 6, 12), current(4096.0, 0.3, 20.0)},
+    {43, bits(78, 2, 12), current(4096.0, 0.5, 50.0)},
+    {44, bits(79, 6, 12), current(4096.0, 0.5, 50.0)},
     {45, bits(81, 2, 12), thermistor},
     {46, bits(82, 6, 12), thermistor},
     {47, byte(85), raw},  // over-current counters, one byte each
