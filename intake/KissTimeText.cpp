@@ -1,6 +1,5 @@
 #include "intake/KissTimeText.h"
 
-#include <cstdio>
 
 namespace skarna {
 namespace {
@@ -25,17 +24,40 @@ CivilDate civilFromDays(std::int64_t days) {
     return {year, month, day};
 }
 
+// Appends the number with at least the given count of digits (leading zeros).
+void appendDigits(std::string& text, std::uint64_t value, int digits) {
+    char reversed[24];
+    int count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 || count < digits);
+    while (count > 0) text += reversed[--count];
+}
+
 }  // namespace
 
 std::string kissTimeText(std::uint64_t millisSinceEpoch) {
     const std::uint64_t seconds = millisSinceEpoch / 1000;
-    const auto millis = static_cast<unsigned>(millisSinceEpoch % 1000);
     const auto days = static_cast<std::int64_t>(seconds / 86400);
     const auto secondOfDay = static_cast<unsigned>(seconds % 86400);
     const CivilDate date = civilFromDays(days);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04lld-%02u-%02u %02u:%02u:%02u.%03u UTC", static_cast<long long>(date.year),
-                  date.month, date.day, secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60, millis);
+    std::string text;
+    text.reserve(27);
+    appendDigits(text, static_cast<std::uint64_t>(date.year), 4);
+    text += '-';
+    appendDigits(text, date.month, 2);
+    text += '-';
+    appendDigits(text, date.day, 2);
+    text += ' ';
+    appendDigits(text, secondOfDay / 3600, 2);
+    text += ':';
+    appendDigits(text, secondOfDay / 60 % 60, 2);
+    text += ':';
+    appendDigits(text, secondOfDay % 60, 2);
+    text += '.';
+    appendDigits(text, millisSinceEpoch % 1000, 3);
+    text += " UTC";
     return text;
 }
 
