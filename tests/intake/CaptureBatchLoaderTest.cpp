@@ -78,14 +78,19 @@ std::vector<double> rfIdsOfBeacons(const TelemetryStore& store) {
     return ids;
 }
 
-// Runs the action every time pending events run (the hooks of the fake run once).
-void onEveryPendingRun(FakePlatform& fake, std::function<void()> action) {
-    auto hook = std::make_shared<std::function<void()>>();
-    *hook = [&fake, action, hook] {
+// Runs the action every time pending events run (the hooks of the fake run
+// once, so the hook puts itself back).
+struct RepeatingHook {
+    FakePlatform* fake;
+    std::function<void()> action;
+    void operator()() const {
         action();
-        fake.pendingEventHooks.push_back(*hook);
-    };
-    fake.pendingEventHooks.push_back(*hook);
+        fake->pendingEventHooks.push_back(*this);
+    }
+};
+
+void onEveryPendingRun(FakePlatform& fake, std::function<void()> action) {
+    fake.pendingEventHooks.push_back(RepeatingHook{&fake, std::move(action)});
 }
 
 class BatchLoading : public ::testing::Test {
