@@ -51,8 +51,6 @@ bool KeyStateTracker::eventFilter(QObject* watched, QEvent* event) {
         if (mouse->button() == Qt::RightButton) {
             if (event->type() == QEvent::MouseButtonRelease) release(rightButton_);
             else press(rightButton_);
-        } else if (!mouse->buttons().testFlag(Qt::RightButton)) {
-            release(rightButton_);
         }
         break;
     }

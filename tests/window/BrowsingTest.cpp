@@ -1,0 +1,139 @@
+#include <QTest>
+#include <qcustomplot.h>
+
+#include "WindowFixture.h"
+#include "core/TelemetryStore.h"
+
+namespace skarna::test {
+namespace {
+
+const QColor LIGHT_YELLOW(255, 255, 192);
+
+class BrowsingTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        openWindow();
+        capture = std::make_unique<TempFile>(beaconCapture(5));
+        loadKiss({capture.get()});
+    }
+
+    // Records of the EPS and OBC groups, as a load of their frames leaves them.
+    void addEps(std::initializer_list<std::pair<int, double>> values) {
+        TelemetryStore& store = session->core.store;
+        EpsRecord& record = store.epsAt(store.appendRecord(ChannelGroup::Eps));
+        record.time = "2020-11-26 10:00:00";
+        for (const auto& [channel, value] : values) record.values.store(channel, value);
+    }
+    void addObc(const std::string& time, std::initializer_list<std::pair<int, double>> values) {
+        TelemetryStore& store = session->core.store;
+        ObcRecord& record = store.obcAt(store.appendRecord(ChannelGroup::Obc));
+        record.time = time;
+        for (const auto& [channel, value] : values) record.values.store(channel, value);
+    }
+    QPoint rightArrow() const { return {window->HScroll1()->width() - 3, window->HScroll1()->height() / 2}; }
+    QStringList seriesNames() const {
+        QStringList names;
+        for (int i = 0; i < window->MSChart1()->plottableCount(); ++i) names << window->MSChart1()->plottable(i)->name();
+        return names;
+    }
+
+    std::unique_ptr<TempFile> capture;
+};
+
+TEST_F(BrowsingTest, OptionClickSelectsTheChannelOfEachGroup) {
+    addEps({{20, 3.456}});
+    addObc("2020-11-26 10:00:00", {{71, 1}, {74, 10}, {119, 47.25}});
+
+    struct Case {
+        int channel;
+        const char* frame;
+        const char* position;
+        const char* value;
+    };
+    const Case cases[] = {
+        {0, "RF ID", "#1 / 5", "1"},
+        {20, "", "#1 / 1", "3.46"},
+        {74, "Data Flag", "#1 / 1", "0x0A"},
+        {119, "", "#1 / 1", "47.25"},
+        {9, "RX Seq Number", "#1 / 5", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        click(window->Option1(c.channel));
+        EXPECT_TRUE(window->Option1(c.channel)->isChecked());
+        EXPECT_EQ(window->Text1(c.channel)->palette().color(QPalette::Base), LIGHT_YELLOW);
+        if (*c.frame) EXPECT_EQ(window->Frame1()->title(), c.frame);
+        else EXPECT_TRUE(window->Frame1()->title().startsWith(window->Option1(c.channel)->text()));
+        EXPECT_EQ(window->Text2()->text(), c.position);
+        EXPECT_EQ(window->Text1(c.channel)->text(), c.value);
+        for (int other : {5, 16, 71, 127})
+            if (other != c.channel) EXPECT_FALSE(window->Option1(other)->isChecked()) << other;
+    }
+    EXPECT_EQ(window->Label12()->text(), "0x0A");
+    EXPECT_TRUE(window->Label6()->text().startsWith("GNSS Time    :  "));
+}
+
+TEST_F(BrowsingTest, ScrollRunsOnArrowClicksAndThumbReleaseNeverWhileDragging) {
+    ASSERT_EQ(window->Text2()->text(), "#1 / 5");
+    QTest::mouseClick(window->HScroll1(), Qt::LeftButton, Qt::NoModifier, rightArrow());
+    EXPECT_EQ(window->Text2()->text(), "#2 / 5");
+    EXPECT_EQ(window->Text1(0)->text(), "2");
+    EXPECT_EQ(session->view.HScroll1.position, 2);
+
+    // The thumb held and moved: nothing runs until it is let go.
+    window->HScroll1()->setSliderDown(true);
+    window->HScroll1()->setSliderPosition(4);
+    EXPECT_EQ(window->Text2()->text(), "#2 / 5");
+    EXPECT_EQ(window->Text1(0)->text(), "2");
+    window->HScroll1()->setSliderDown(false);
+    EXPECT_EQ(window->Text2()->text(), "#4 / 5");
+    EXPECT_EQ(window->Text1(0)->text(), "4");
+    EXPECT_EQ(window->Label3()->text().isEmpty(), false);
+
+    // Past the last record the bar stays at the count.
+    for (int k = 0; k < 3; ++k) QTest::mouseClick(window->HScroll1(), Qt::LeftButton, Qt::NoModifier, rightArrow());
+    EXPECT_EQ(window->Text2()->text(), "#5 / 5");
+    EXPECT_EQ(window->HScroll1()->value(), 5);
+}
+
+TEST_F(BrowsingTest, Check1SwitchesTheChartBetweenBarsAndAThickLine) {
+    ASSERT_NE(qobject_cast<QCPBars*>(window->MSChart1()->plottable(0)), nullptr);
+    click(window->Check1());
+    EXPECT_FALSE(session->view.Check1);
+    auto* line = qobject_cast<QCPGraph*>(window->MSChart1()->plottable(0));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->dataCount(), 5);
+    EXPECT_GE(line->pen().widthF(), 3.0);
+    click(window->Check1());
+    EXPECT_TRUE(session->view.Check1);
+    ASSERT_NE(qobject_cast<QCPBars*>(window->MSChart1()->plottable(0)), nullptr);
+}
+
+TEST_F(BrowsingTest, ShiftOrRightButtonNewlyPressedChartsTheVectorOfAnObcChannel) {
+    for (int n = 1; n <= 3; ++n)
+        addObc("2020-11-26 10:00:0" + std::to_string(n), {{71, static_cast<double>(n)}, {93, 1.0 * n}, {94, 2.0 * n}, {95, 3.0 * n}});
+
+    click(window->Option1(94), Qt::ShiftModifier);
+    EXPECT_EQ(seriesNames(), (QStringList{"DS1 Mag X", "DS1 Mag Y", "DS1 Mag Z"}));
+    const QColor colours[3]{QColor(70, 130, 180), QColor(34, 139, 34), QColor(176, 48, 96)};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(window->MSChart1()->plottable(i)->brush().color(), colours[i]) << i;
+
+    // Shift kept down: already reported, so the next click charts the channel alone.
+    click(window->Option1(93), Qt::ShiftModifier);
+    EXPECT_EQ(seriesNames(), (QStringList{"DS1 Mag X"}));
+
+    click(window->Option1(95));
+    QTest::mousePress(window->clientArea(), Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    click(window->Option1(95));
+    QTest::mouseRelease(window->clientArea(), Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(seriesNames(), (QStringList{"DS1 Mag X", "DS1 Mag Y", "DS1 Mag Z"}));
+
+    // Shift on a channel that is no vector: the panel changes, the chart stays.
+    click(window->Option1(5), Qt::ShiftModifier);
+    EXPECT_EQ(window->Frame1()->title(), "TX PA Volt (V)");
+    EXPECT_EQ(seriesNames().size(), 3);
+}
+
+}  // namespace
+}  // namespace skarna::test

@@ -1,0 +1,100 @@
+#include <QFile>
+#include <QImage>
+
+#include "WindowFixture.h"
+
+namespace skarna::test {
+namespace {
+
+const QColor FORM_GREY(240, 240, 240);
+
+// The file that the status line names before its closing words.
+std::string statusFile(const QString& status, const char* closing) {
+    const QString suffix = QString::fromLatin1(closing);
+    if (!status.endsWith(suffix)) return {};
+    return status.left(status.size() - suffix.size()).toStdString();
+}
+
+bool allPixelsAre(const QImage& image, const QRect& area, const QColor& colour) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, y) != colour) return false;
+    return true;
+}
+
+class ExportTest : public WindowTest {
+protected:
+    void loadSample() {
+        capture = std::make_unique<TempFile>(beaconCapture(3));
+        loadKiss({capture.get()});
+    }
+    std::unique_ptr<TempFile> capture;
+};
+
+TEST_F(ExportTest, BothExportsAreWrittenAndNamedInTheStatusLine) {
+    openWindow();
+    loadSample();
+    struct Case {
+        QAction* command;
+        const char* extension;
+    };
+    for (const Case& c : {Case{window->WriteTLMFile(), ".tlm"}, Case{window->WriteCSVFile(), ".csv"}}) {
+        SCOPED_TRACE(c.extension);
+        c.command->trigger();
+        const std::string written = statusFile(window->Text4()->text(), " has been written");
+        ASSERT_FALSE(written.empty()) << window->Text4()->text().toStdString();
+        EXPECT_TRUE(QString::fromStdString(written).endsWith(c.extension));
+        QFile file(QString::fromStdString(written));
+        EXPECT_TRUE(file.exists());
+        EXPECT_GT(file.size(), 0);
+        file.remove();
+    }
+}
+
+TEST_F(ExportTest, ScreenshotWritesTheClientAreaWithoutCheck1AndCommand1AndStartsTheConverter) {
+    openWindow();
+    loadSample();
+    click(window->Command1());
+
+    const std::string base = capture->path().substr(capture->path().rfind('/') + 1, capture->path().rfind('.') - capture->path().rfind('/') - 1);
+    const std::string bmp = programDirectory() + "/" + base + ".bmp";
+    ASSERT_EQ(fake.startedPrograms.size(), 1u);
+    EXPECT_EQ(fake.startedPrograms[0].program, "nconvert");
+    EXPECT_EQ(fake.startedPrograms[0].arguments.back(), bmp);
+    EXPECT_EQ(latin1(window->Text4()->text()), programDirectory() + "/" + base + ".png converted and saved");
+    EXPECT_TRUE(window->Command1()->isVisible());
+    EXPECT_FALSE(window->Check1()->isHidden());
+
+    const QImage picture(QString::fromStdString(bmp));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), window->clientArea()->size());
+    // Where Command1 stands, the picture shows only the form's grey.
+    EXPECT_TRUE(allPixelsAre(picture, window->Command1()->geometry(), FORM_GREY));
+    // The panel is in the picture: the selected value box shows its light yellow.
+    const QRect valueBox(window->Text1(5)->mapTo(window->clientArea(), QPoint(window->Text1(5)->width() - 8, 4)), QSize(4, 4));
+    EXPECT_TRUE(allPixelsAre(picture, valueBox, QColor(255, 255, 192)));
+}
+
+TEST_F(ExportTest, MissingConverterIsReportedInAMessageBox) {
+    openWindow();
+    click(window->Command1());
+    EXPECT_EQ(window->Text4()->text(), "no input file");
+
+    loadSample();
+    fake.converterFound = false;
+    click(window->Command1());
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].text, "nconvert.exe not found");
+    EXPECT_EQ(fake.messages[0].title, "Error");
+    EXPECT_TRUE(window->Text4()->text().endsWith(" saved"));
+}
+
+TEST_F(ExportTest, ConfIniHidesTheScreenshotButton) {
+    writeProgramFile("conf.ini", "# settings\r\nscreenshot = no\r\n");
+    openWindow();
+    EXPECT_TRUE(window->Command1()->isHidden());
+    EXPECT_FALSE(session->view.Command1Visible);
+}
+
+}  // namespace
+}  // namespace skarna::test
