@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstring>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli/CliWorkspace.h"
+#include "support/TestFrames.h"
+
+namespace skarna {
+namespace {
+
+using test::Outcome;
+using test::readWhole;
+using test::TelemetryFrame;
+using test::Workspace;
+
+bool says(const std::string& text, const std::string& line) {
+    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+// Beacon frames numbered by their RX sequence number, each after a time frame.
+std::string kissBeacons(int count, int firstNumber = 1) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+        const int number = firstNumber + i;
+        bytes += test::kissTimeFrame(1'795'717'916'000ULL + 1000ULL * static_cast<unsigned>(i));
+        bytes += test::kissTelemetryFrame(
+            TelemetryFrame{}.at(30, {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8)}).dataType(7));
+    }
+    return bytes;
+}
+
+std::string hexOf(const TelemetryFrame& frame) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const std::uint8_t byte : frame.bytes) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 0x0F];
+    }
+    return hex;
+}
+
+std::string csvLine(const std::string& hex) { return "2026-11-29 09:41:00|" + hex + "\r\n"; }
+
+TEST(DamagedInputs, EachIsReadAsFarAsItCanBeAndNothingCrashes) {
+    Workspace ws;
+    std::filesystem::create_directory(ws.at("folder.kss"));
+    const std::string threeFrames = kissBeacons(3);
+    const std::string goodHex = hexOf(TelemetryFrame{}.dataType(7));
+    std::string oddAndNonHex = csvLine(goodHex.substr(0, 543));          // 543 characters: 272 bytes
+    oddAndNonHex += csvLine("zz" + goodHex.substr(2));                   // non-hex pair: still 272 bytes
+    oddAndNonHex += csvLine(goodHex + "0");                              // 545 characters: 272 bytes
+    oddAndNonHex += csvLine(goodHex + "000");                            // 547 characters: 274 bytes
+
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string beacons;       // the summary's count
+        std::string seenOnStderr;  // empty: nothing is printed there
+    };
+    const Case cases[] = {
+        {"an empty file", ws.put("empty.kss", ""), "0", ""},
+        {"a directory given as a file", ws.at("folder.kss"), "0", "cannot read"},
+        {"a capture cut in the middle of a frame", ws.put("cut.kss", threeFrames + kissBeacons(1).substr(0, 150)),
+         "3", ""},
+        {"one endless frame without FEND", ws.put("endless.kss", std::string(20 << 20, '\x01')), "0", ""},
+        {"a CSV export with LF line ends only", ws.put("lf.csv", "2026-11-29 09:41:00|" + goodHex + "\n" +
+                                                                 "2026-11-29 09:41:05|" + goodHex + "\n"),
+         "0", ""},
+        {"a 5 MB line between two good lines",
+         ws.put("long-line.csv", csvLine(goodHex) + csvLine(std::string(5 << 20, 'A')) + csvLine(goodHex)), "2", ""},
+        {"odd hex lengths and non-hex characters", ws.put("odd.csv", oddAndNonHex), "3", ""},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = ws.run({c.file});
+        EXPECT_EQ(outcome.status, 0) << c.name;
+        EXPECT_TRUE(says(outcome.out, "beacon records: " + c.beacons)) << c.name << "\n" << outcome.out;
+        if (c.seenOnStderr.empty()) {
+            EXPECT_EQ(outcome.err, "") << c.name;
+        } else {
+            EXPECT_NE(outcome.err.find(c.seenOnStderr), std::string::npos) << c.name;
+            EXPECT_NE(outcome.err.find(c.file), std::string::npos) << c.name;
+        }
+    }
+}
+
+TEST(DamagedInputs, RandomBytesOfFiftyMegabytesAreSurvived) {
+    Workspace ws;
+    std::string noise(50 << 20, '\0');
+    std::mt19937_64 random(1126);
+    for (std::size_t i = 0; i + 8 <= noise.size(); i += 8) {
+        const std::uint64_t word = random();
+        std::memcpy(&noise[i], &word, 8);
+    }
+    const std::string file = ws.put("noise.kss", noise);
+    noise.clear();
+    noise.shrink_to_fit();
+    for (const char* kind : {"--kiss", "--satnogs"}) {
+        const Outcome outcome = ws.run({kind, "--csv=" + ws.at("noise-export.csv"), file});
+        EXPECT_EQ(outcome.status, 0) << kind;
+        EXPECT_NE(outcome.out.find("beacon records: "), std::string::npos) << kind;
+        EXPECT_TRUE(ws.has("noise-export.csv")) << kind;
+    }
+}
+
+TEST(DamagedInputs, MoreThanTenThousandFramesKeepTheFirstTenThousand) {
+    Workspace ws;
+    const std::string file = ws.put("long-pass.kss", kissBeacons(10005));
+    const Outcome outcome = ws.run({"--csv", ws.at("long-pass.csv"), "--show", "9:10000", file});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(says(outcome.out, "beacon records: 10000")) << outcome.out;
+    EXPECT_TRUE(says(outcome.out, "frames not stored: 5")) << outcome.out;
+
+    const std::string csv = readWhole(ws.at("long-pass.csv"));
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < csv.size();) {
+        const std::size_t end = csv.find("\r\n", start);
+        lines.push_back(csv.substr(start, end - start));
+        start = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 10001u);  // the header and the first 10000 frames
+    // Field 11 is channel 9, the RX sequence number that numbers the frames.
+    auto field = [](const std::string& line, int index) {
+        std::size_t start = 0;
+        for (int i = 0; i < index; ++i) start = line.find(';', start) + 1;
+        return line.substr(start, line.find(';', start) - start);
+    };
+    for (const int n : {1, 2, 5000, 9999, 10000}) EXPECT_EQ(field(lines[static_cast<std::size_t>(n)], 10), std::to_string(n));
+}
+
+// Root reads and writes whatever the permissions say: the two permission cases
+// run the program as the unprivileged user "nobody" then.
+std::vector<std::string> unprivileged() {
+    if (::geteuid() != 0) return {};
+    return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+}
+
+class WithoutPermissions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::chmod(ws.at("").c_str(), 0777);
+        if (!unprivileged().empty() && ws.runAs(unprivileged(), {"--help"}).status != 0) {
+            GTEST_SKIP() << "the built program cannot be run as user nobody from here";
+        }
+    }
+    Workspace ws;
+};
+
+TEST_F(WithoutPermissions, AnUnreadableFileIsNamedAndTheBatchGoesOn) {
+    const std::string locked = ws.put("a-locked.kss", kissBeacons(2));
+    const std::string open = ws.put("b-open.kss", kissBeacons(3));
+    ::chmod(locked.c_str(), 0000);
+    const Outcome outcome = ws.runAs(unprivileged(), {locked, open});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_NE(outcome.err.find("cannot read " + locked), std::string::npos) << outcome.err;
+    EXPECT_TRUE(says(outcome.out, "beacon records: 3")) << outcome.out;
+}
+
+TEST_F(WithoutPermissions, AnOutputFolderWithoutWriteAccessKeepsTheEarlierFile) {
+    std::filesystem::create_directory(ws.at("out"));
+    const std::string capture = ws.put("pass.kss", kissBeacons(3));
+    const std::string earlier = ws.put("out/pass.csv", "an earlier export\r\n");
+    ::chmod(ws.at("out").c_str(), 0555);
+    const Outcome outcome = ws.runAs(unprivileged(), {"--csv=" + ws.at("out/pass.csv"), capture});
+    ::chmod(ws.at("out").c_str(), 0755);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(says(outcome.out, ws.at("out/pass.csv") + " could not be written")) << outcome.out;
+    EXPECT_EQ(readWhole(earlier), "an earlier export\r\n");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(ws.at("out"))) ++files;
+    EXPECT_EQ(files, 1u) << "nothing half-written is left behind";
+}
+
+}  // namespace
+}  // namespace skarna
