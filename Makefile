@@ -4,11 +4,15 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev \
-            qt6-base-dev libqcustomplot-dev fonts-liberation fonts-dejavu-core xvfb xauth
+            qt6-base-dev libqcustomplot-dev fonts-liberation fonts-dejavu-core xvfb xauth \
+            clang libclang-rt-14-dev
 SAMPLES := $(sort $(wildcard samples/*.kss))
 CSV_SAMPLES := $(sort $(wildcard samples/*.csv))
 
-.PHONY: all deps configure build run test bench clean
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := kiss_reader satnogs_reader conf_ini
+
+.PHONY: all deps configure build run test bench sanitize fuzz check-all clean
 
 all: build
 
@@ -40,8 +44,33 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The whole test suite, GUI tests included, under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+sanitize: deps
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARNA_SANITIZE=ON -DSKARNA_BENCH=OFF > /dev/null
+	@cmake --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt ctest --output-on-failure -j $(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS, starting from the seed corpora in fuzz/corpus.
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARNA_FUZZ=ON \
+	  -DSKARNA_WINDOW=OFF -DSKARNA_BENCH=OFF > /dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
+	@for t in $(FUZZ_TARGETS); do \
+	  corpus=build-fuzz/corpus/$$t; mkdir -p $$corpus; \
+	  echo "fuzzing $$t for $(FUZZ_SECONDS) s"; \
+	  build-fuzz/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=20000 -print_final_stats=1 \
+	    -artifact_prefix=build-fuzz/$$t- $$corpus fuzz/corpus/$$(echo $$t | sed 's/_reader//;s/_ini//') \
+	    > build-fuzz/$$t.log 2>&1 || { tail -40 build-fuzz/$$t.log; exit 1; }; \
+	  grep -E '^stat::number_of_executed_units' build-fuzz/$$t.log; \
+	done
+
+# What CI runs: the normal build and tests, the sanitizer build, the fuzz targets.
+check-all: test sanitize fuzz
+
 bench: build
 	$(BUILD)/bench/skarna_bench
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-asan build-fuzz
