@@ -38,8 +38,22 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Decodes the samples with the command line, writing their TLM reports and CSV
+# exports into $(BUILD), then opens the window with the samples loaded (or says
+# why not, when there is no display).
 run: build
-	$(BUILD)/skarna-decode $(SAMPLES)
+	@for f in $(SAMPLES) $(CSV_SAMPLES); do \
+	  name=$$(basename $$f); name=$${name%.*}; \
+	  echo "== $$f"; \
+	  $(BUILD)/skarna-decode --tlm=$(BUILD)/$$name.tlm --csv=$(BUILD)/$$name-export.csv $$f || exit $$?; \
+	done
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "== opening the window"; \
+	  $(BUILD)/skarna-viewer $(SAMPLES) $(CSV_SAMPLES); \
+	else \
+	  echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): the window was not opened;"; \
+	  echo "the command line decoded the samples above."; \
+	fi
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
