@@ -53,24 +53,11 @@ std::string csvTimeField(const std::string& time) {
     return quoted;
 }
 
-bool writeCsvExport(DecoderSession& session) {
-    if (session.loading) return false;
-    if (session.inputPath.empty()) {
-        session.view.Text4 = "no input file";
-        return false;
-    }
-    return writeCsvExport(session, withExtension(session.inputPath, "csv"));
-}
+namespace {
 
-bool writeCsvExport(DecoderSession& session, const std::string& outputPath) {
-    if (session.loading) return false;
-    if (session.inputPath.empty()) {
-        session.view.Text4 = "no input file";
-        return false;
-    }
-    std::vector<std::string> inputs = session.view.List3.entries();
-    inputs.push_back(session.inputPath);
-    const std::string path = avoidingInputs(outputPath, inputs);
+bool writeTo(DecoderSession& session, const std::optional<std::string>& target) {
+    if (!target) return false;
+    const std::string& path = *target;
 
     const TelemetryStore& store = session.core.store;
     const auto& rows = session.view.panel.rows;
@@ -102,9 +89,15 @@ bool writeCsvExport(DecoderSession& session, const std::string& outputPath) {
         file.write(line);
     }
 
-    const bool written = file.commit();
-    session.view.Text4 = path + (written ? " has been written" : " could not be written");
-    return written;
+    return finishExport(session, file, path);
+}
+
+}  // namespace
+
+bool writeCsvExport(DecoderSession& session) { return writeTo(session, exportPathFor(session, std::nullopt, "csv")); }
+
+bool writeCsvExport(DecoderSession& session, const std::string& outputPath) {
+    return writeTo(session, exportPathFor(session, outputPath, "csv"));
 }
 
 }  // namespace skarna

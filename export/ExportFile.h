@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace skarna {
+
+struct DecoderSession;
 
 // The capture file's name: the text after the last "/" (all of it when it holds none).
 std::string fileNameOf(const std::string& path);
@@ -43,5 +46,14 @@ private:
     std::FILE* file_ = nullptr;
     bool failed_ = false;
 };
+
+// Where an export of the session goes: the requested path, or by default the
+// capture file's path with the extension, moved off any capture file of the
+// batch. None when the export cannot start: while a batch loads (refused), or
+// before any capture file was read (Text4 then says "no input file").
+std::optional<std::string> exportPathFor(DecoderSession& session, const std::optional<std::string>& requestedPath,
+                                         const std::string& extension);
+// Commits the file and says in Text4 whether it was written.
+bool finishExport(DecoderSession& session, ReplacingFile& file, const std::string& path);
 
 }  // namespace skarna

@@ -21,24 +21,11 @@ std::string padRight(const std::string& text, std::size_t width) {
     return text + std::string(width - text.size(), ' ');
 }
 
-bool writeTlmReport(DecoderSession& session) {
-    if (session.loading) return false;
-    if (session.inputPath.empty()) {
-        session.view.Text4 = "no input file";
-        return false;
-    }
-    return writeTlmReport(session, withExtension(session.inputPath, "tlm"));
-}
+namespace {
 
-bool writeTlmReport(DecoderSession& session, const std::string& outputPath) {
-    if (session.loading) return false;
-    if (session.inputPath.empty()) {
-        session.view.Text4 = "no input file";
-        return false;
-    }
-    std::vector<std::string> inputs = session.view.List3.entries();
-    inputs.push_back(session.inputPath);
-    const std::string path = avoidingInputs(outputPath, inputs);
+bool writeTo(DecoderSession& session, const std::optional<std::string>& target) {
+    if (!target) return false;
+    const std::string& path = *target;
 
     ReplacingFile file(path);
     file.write("Skarna-1 Telemetry Report: " + fileNameOf(session.inputPath) + LINE_END);
@@ -48,9 +35,15 @@ bool writeTlmReport(DecoderSession& session, const std::string& outputPath) {
     for (int i = 0; i < LAST_REPORTED_CHANNEL; i += 2) {
         file.write(rowFields(rows[i]) + PAIR_SEPARATOR + rowFields(rows[i + 1]) + LINE_END);
     }
-    const bool written = file.commit();
-    session.view.Text4 = path + (written ? " has been written" : " could not be written");
-    return written;
+    return finishExport(session, file, path);
+}
+
+}  // namespace
+
+bool writeTlmReport(DecoderSession& session) { return writeTo(session, exportPathFor(session, std::nullopt, "tlm")); }
+
+bool writeTlmReport(DecoderSession& session, const std::string& outputPath) {
+    return writeTo(session, exportPathFor(session, outputPath, "tlm"));
 }
 
 }  // namespace skarna
