@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 extern char** environ;
 
 namespace skarna::test {
@@ -28,23 +30,9 @@ struct Outcome {
 };
 
 // A folder for the captures, the outputs and what the program printed.
-class Workspace {
+class Workspace : public TempFolder {
 public:
-    Workspace() {
-        std::string pattern = "/tmp/skarna-cli-XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-        path_ = pattern;
-    }
-    ~Workspace() { std::filesystem::remove_all(path_); }
-    Workspace(const Workspace&) = delete;
-    Workspace& operator=(const Workspace&) = delete;
-
-    std::string at(const std::string& name) const { return path_ + "/" + name; }
-    std::string put(const std::string& name, const std::string& bytes) const {
-        std::ofstream(at(name), std::ios::binary) << bytes;
-        return at(name);
-    }
-    bool has(const std::string& name) const { return std::filesystem::exists(at(name)); }
+    Workspace() : TempFolder("skarna-cli") {}
 
     // Runs skarna-decode with the arguments, stdout and stderr going to files
     // (so neither is a terminal), under the C locale.
@@ -61,8 +49,8 @@ public:
         std::string locale = "LC_ALL=C";
         char* environment[] = {locale.data(), nullptr};
 
-        const std::string outPath = path_ + "/.stdout";
-        const std::string errPath = path_ + "/.stderr";
+        const std::string outPath = at(".stdout");
+        const std::string errPath = at(".stderr");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -82,8 +70,6 @@ public:
         return outcome;
     }
 
-private:
-    std::string path_;
 };
 
 }  // namespace skarna::test

@@ -15,6 +15,7 @@
 #include "export/CsvExporter.h"
 #include "export/ExportFile.h"
 #include "export/TlmReportWriter.h"
+#include "support/TempFolder.h"
 #include "viewer/ChannelCatalogue.h"
 
 namespace skarna {
@@ -42,26 +43,8 @@ std::vector<std::string> crlfLines(const std::string& text) {
 }
 
 // The folder that the capture file of the tests lies in; the exports go beside it.
-class ExportFolder {
-public:
-    ExportFolder() {
-        std::string pattern = "/tmp/skarna-export-XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-        path_ = pattern;
-    }
-    ~ExportFolder() { std::filesystem::remove_all(path_); }
-    ExportFolder(const ExportFolder&) = delete;
-    ExportFolder& operator=(const ExportFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::vector<std::string> names() const {
-        std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator(path_)) found.push_back(entry.path().filename());
-        std::sort(found.begin(), found.end());
-        return found;
-    }
-
-private:
-    std::string path_;
+struct ExportFolder : test::TempFolder {
+    ExportFolder() : TempFolder("skarna-export") {}
 };
 
 class Exports : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include "export/CsvExporter.h"
 #include "export/TlmReportWriter.h"
 #include "intake/CaptureBatchLoader.h"
+#include "support/TempFolder.h"
 #include "support/FakePlatform.h"
 #include "support/TestFrames.h"
 #include "viewer/ChannelCatalogue.h"
@@ -29,26 +30,8 @@ constexpr const char* KISS_FILTER = "KISS Files (*.kss)|*.kss|All Files (*.*)|*.
 constexpr const char* CSV_FILTER = "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*";
 
 // A folder of capture files that goes with the test.
-class CaptureFolder {
-public:
-    CaptureFolder() {
-        std::string pattern = "/tmp/skarna-batch-XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-        path_ = pattern;
-    }
-    ~CaptureFolder() { std::filesystem::remove_all(path_); }
-    CaptureFolder(const CaptureFolder&) = delete;
-    CaptureFolder& operator=(const CaptureFolder&) = delete;
-
-    std::string put(const std::string& name, const std::string& bytes) const {
-        const std::string file = path_ + "/" + name;
-        std::ofstream(file, std::ios::binary) << bytes;
-        return file;
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
+struct CaptureFolder : test::TempFolder {
+    CaptureFolder() : TempFolder("skarna-batch") {}
 };
 
 // A capture of `frames` beacon frames (Data Type 0) whose RF ID names the file.
