@@ -3,6 +3,7 @@
 #include "core/BeaconDecoder.h"
 #include "core/DecodeFailure.h"
 #include "core/TelemetryCore.h"
+#include "support/FrameDecoding.h"
 #include "support/TestFrames.h"
 
 namespace skarna {
@@ -10,20 +11,9 @@ namespace {
 
 using test::TelemetryFrame;
 
-class BeaconDecoding : public ::testing::Test {
+class BeaconDecoding : public test::FrameDecoding {
 protected:
-    void SetUp() override {
-        core = std::make_unique<TelemetryCore>();
-        core->store.resetCounts();
-    }
-    void decode(const TelemetryFrame& frame, const std::string& time = "t") {
-        test::placeFrame(core->frameBuffer, frame);
-        core->frameBuffer.frameTime = time;
-        core->frameBuffer.hexDump = "DUMP " + time;
-        decodeTelemetryFrame(*core);
-    }
     const BeaconRecord& beacon(int n) const { return core->store.beaconAt(n); }
-    std::unique_ptr<TelemetryCore> core;
 };
 
 TEST_F(BeaconDecoding, HeaderChannelsFollowTheirFormulas) {

@@ -9,6 +9,7 @@
 #include "core/TelemetryCore.h"
 #include "decode/SubsystemDecoders.h"
 #include "intake/KissCaptureReader.h"
+#include "support/FrameDecoding.h"
 #include "support/TestFrames.h"
 
 namespace skarna {
@@ -59,22 +60,14 @@ TelemetryFrame epsFrame() {
     return frame;
 }
 
-class EpsDecoding : public ::testing::Test {
+class EpsDecoding : public test::FrameDecoding {
 protected:
     void SetUp() override {
-        core = std::make_unique<TelemetryCore>();
+        FrameDecoding::SetUp();
         registerSubsystemDecoders(*core);
-        core->store.resetCounts();
-    }
-    void decode(const TelemetryFrame& frame, const std::string& time = "t") {
-        test::placeFrame(core->frameBuffer, frame);
-        core->frameBuffer.frameTime = time;
-        core->frameBuffer.hexDump = "DUMP " + time;
-        decodeTelemetryFrame(*core);
     }
     int epsCount() const { return core->store.count(ChannelGroup::Eps); }
     const EpsRecord& eps(int n) const { return core->store.epsAt(n); }
-    std::unique_ptr<TelemetryCore> core;
 };
 
 TEST_F(EpsDecoding, GoldenFrameDecodesFieldByField) {

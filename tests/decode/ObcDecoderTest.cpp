@@ -9,6 +9,7 @@
 #include "core/TelemetryCore.h"
 #include "decode/ObcDecoder.h"
 #include "decode/SubsystemDecoders.h"
+#include "support/FrameDecoding.h"
 #include "support/TestFrames.h"
 
 namespace skarna {
@@ -36,18 +37,11 @@ Lines withHead(const Lines& sectionLines) {
     return lines;
 }
 
-class ObcDecoding : public ::testing::Test {
+class ObcDecoding : public test::FrameDecoding {
 protected:
     void SetUp() override {
-        core = std::make_unique<TelemetryCore>();
+        FrameDecoding::SetUp();
         registerSubsystemDecoders(*core);
-        core->store.resetCounts();
-    }
-    void decode(const TelemetryFrame& frame, const std::string& time = "t") {
-        test::placeFrame(core->frameBuffer, frame);
-        core->frameBuffer.frameTime = time;
-        core->frameBuffer.hexDump = "DUMP " + time;
-        decodeTelemetryFrame(*core);
     }
     // A fresh load: counts and listing emptied, slots kept.
     void startLoad() {
@@ -57,7 +51,6 @@ protected:
     int obcCount() const { return core->store.count(ChannelGroup::Obc); }
     const ObcRecord& obc(int n) const { return core->store.obcAt(n); }
     const Lines& lines() const { return core->sectionListing.lines; }
-    std::unique_ptr<TelemetryCore> core;
 };
 
 TEST_F(ObcDecoding, GoldenFrameWithEverySectionDecodesFieldByField) {
