@@ -38,13 +38,8 @@ std::string kissCapture(std::uint64_t startMillis, std::initializer_list<std::ui
 }
 
 std::string satnogsLine(std::uint8_t txPaVoltCode) {
-    static const char digits[] = "0123456789ABCDEF";
     const TelemetryFrame frame = TelemetryFrame{}.at(24, {txPaVoltCode}).dataType(0);
-    std::string hex;
-    for (const std::uint8_t byte : frame.bytes) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 0x0F];
-    }
+    const std::string hex = test::hexText(frame);
     return "2020-11-26 18:31:56|" + hex + "\r\n";
 }
 

@@ -33,23 +33,13 @@ std::string kissBeacons(int count, int firstNumber = 1) {
     return bytes;
 }
 
-std::string hexOf(const TelemetryFrame& frame) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const std::uint8_t byte : frame.bytes) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 0x0F];
-    }
-    return hex;
-}
-
 std::string csvLine(const std::string& hex) { return "2026-11-29 09:41:00|" + hex + "\r\n"; }
 
 TEST(DamagedInputs, EachIsReadAsFarAsItCanBeAndNothingCrashes) {
     Workspace ws;
     std::filesystem::create_directory(ws.at("folder.kss"));
     const std::string threeFrames = kissBeacons(3);
-    const std::string goodHex = hexOf(TelemetryFrame{}.dataType(7));
+    const std::string goodHex = test::hexText(TelemetryFrame{}.dataType(7));
     std::string oddAndNonHex = csvLine(goodHex.substr(0, 543));          // 543 characters: 272 bytes
     oddAndNonHex += csvLine("zz" + goodHex.substr(2));                   // non-hex pair: still 272 bytes
     oddAndNonHex += csvLine(goodHex + "0");                              // 545 characters: 272 bytes

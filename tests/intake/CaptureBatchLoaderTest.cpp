@@ -44,12 +44,7 @@ std::string kissCapture(std::uint8_t rfId, int frames) {
 // A SatNOGS export of `frames` beacon frames with the RF ID, one line each.
 std::string satnogsExport(std::uint8_t rfId, int frames) {
     const TelemetryFrame frame = TelemetryFrame{}.at(17, {rfId}).dataType(0);
-    std::string hex;
-    for (const std::uint8_t byte : frame.bytes) {
-        static const char digits[] = "0123456789ABCDEF";
-        hex += digits[byte >> 4];
-        hex += digits[byte & 0x0F];
-    }
+    const std::string hex = test::hexText(frame);
     std::string text;
     for (int i = 0; i < frames; ++i) text += "2020-11-26 18:31:5" + std::to_string(i % 10) + "|" + hex + "\r\n";
     return text;

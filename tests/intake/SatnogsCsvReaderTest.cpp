@@ -16,17 +16,6 @@ namespace {
 
 using test::TelemetryFrame;
 
-// The frame as an export writes it: two upper-case hex digits per byte.
-std::string hexOf(const TelemetryFrame& frame) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const std::uint8_t byte : frame.bytes) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 0x0F];
-    }
-    return hex;
-}
-
 // One export line: the 19-character time, the separator, the frame text, CR LF.
 std::string csvLine(const std::string& time, const std::string& hexText) { return time + "|" + hexText + "\r\n"; }
 
@@ -58,9 +47,9 @@ protected:
 };
 
 TEST_F(CsvReading, LinesAreReadFromTheLastToTheFirst) {
-    read(csvLine("2024-03-10 09:55:00", hexOf(beaconFrame(3))) +
-         csvLine("2024-03-10 09:54:00", hexOf(beaconFrame(2))) +
-         csvLine("2024-03-10 09:53:00", hexOf(beaconFrame(1))));
+    read(csvLine("2024-03-10 09:55:00", test::hexText(beaconFrame(3))) +
+         csvLine("2024-03-10 09:54:00", test::hexText(beaconFrame(2))) +
+         csvLine("2024-03-10 09:53:00", test::hexText(beaconFrame(1))));
 
     ASSERT_EQ(beacons(), 3);
     EXPECT_EQ(beacon(1).values[0], 1);
@@ -74,8 +63,8 @@ TEST_F(CsvReading, LinesAreReadFromTheLastToTheFirst) {
 }
 
 TEST_F(CsvReading, OnlyLinesThatACrLfEndsAreRead) {
-    const std::string first = "2024-03-10 09:53:00|" + hexOf(beaconFrame(1));
-    const std::string second = "2024-03-10 09:54:00|" + hexOf(beaconFrame(2));
+    const std::string first = "2024-03-10 09:53:00|" + test::hexText(beaconFrame(1));
+    const std::string second = "2024-03-10 09:54:00|" + test::hexText(beaconFrame(2));
     struct Case {
         const char* name;
         std::string text;
@@ -100,7 +89,7 @@ TEST_F(CsvReading, OnlyLinesThatACrLfEndsAreRead) {
 }
 
 TEST_F(CsvReading, ByteCountRoundsHalvesToEvenAndOnly272Decodes) {
-    const std::string frameText = hexOf(TelemetryFrame{}.at(272, {0x4C}).dataType(7));
+    const std::string frameText = test::hexText(TelemetryFrame{}.at(272, {0x4C}).dataType(7));
     struct Case {
         std::string hexText;
         int expectedLength;
@@ -123,13 +112,13 @@ TEST_F(CsvReading, ByteCountRoundsHalvesToEvenAndOnly272Decodes) {
 }
 
 TEST_F(CsvReading, OddTextTakesItsLastCharacterAsASingleDigit) {
-    const std::string frameText = hexOf(TelemetryFrame{}.at(272, {0x4C}).dataType(7));
+    const std::string frameText = test::hexText(TelemetryFrame{}.at(272, {0x4C}).dataType(7));
     read(csvLine("2024-03-10 09:53:00", frameText.substr(0, 543)));
     EXPECT_EQ(buffer().frameBytes[272], 0x4);
 }
 
 TEST_F(CsvReading, HeaderLineSetsTheTimeAndIsNotDecoded) {
-    read("timestamp,frame,observer,station\r\n" + csvLine("2024-03-10 09:53:00", hexOf(beaconFrame(1))));
+    read("timestamp,frame,observer,station\r\n" + csvLine("2024-03-10 09:53:00", test::hexText(beaconFrame(1))));
     EXPECT_EQ(beacons(), 1);
     EXPECT_EQ(beacon(1).time, "2024-03-10 09:53:00");
     EXPECT_EQ(buffer().frameTime, "timestamp,frame,obs");
@@ -145,7 +134,7 @@ TEST_F(CsvReading, ShortLinesSetTheirWholeTextAsTime) {
 
 TEST_F(CsvReading, FurtherFieldsAfterTheFrameAreNotPartOfIt) {
     const TelemetryFrame frame = TelemetryFrame{}.at(17, {0x2A}).at(272, {0xEE}).dataType(7);
-    const std::string hex = hexOf(frame);
+    const std::string hex = test::hexText(frame);
     // Each of these would change the byte count, or the last bytes, if the
     // fields after the frame were read as frame text.
     const std::string lines[] = {
@@ -166,7 +155,7 @@ TEST_F(CsvReading, FurtherFieldsAfterTheFrameAreNotPartOfIt) {
 }
 
 TEST_F(CsvReading, SeparatorInsideTheFrameTextCutsTheFrameShort) {
-    std::string hex = hexOf(beaconFrame(1));
+    std::string hex = test::hexText(beaconFrame(1));
     hex[100] = '|';
     read(csvLine("2024-03-10 09:53:03", hex));
     EXPECT_EQ(buffer().frameLength, 50);
@@ -175,7 +164,7 @@ TEST_F(CsvReading, SeparatorInsideTheFrameTextCutsTheFrameShort) {
 
 TEST_F(CsvReading, HexDumpOfATelemetryLine) {
     const TelemetryFrame frame = TelemetryFrame{}.at(1, {0xAB, 0x05}).at(272, {0xFF}).dataType(7);
-    std::string hex = hexOf(frame);
+    std::string hex = test::hexText(frame);
     for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     read(csvLine("2024-03-10 09:53:03", hex));
 
@@ -187,7 +176,7 @@ TEST_F(CsvReading, HexDumpOfATelemetryLine) {
 }
 
 TEST_F(CsvReading, CharactersThatAreNoHexDigitsStillGiveBytes) {
-    std::string hex = hexOf(beaconFrame(0x11));
+    std::string hex = test::hexText(beaconFrame(0x11));
     hex.replace(32, 2, "zz");  // the RF ID at position 17
     read(csvLine("2024-03-10 09:53:03", hex));
     ASSERT_EQ(beacons(), 1);
@@ -200,7 +189,7 @@ TEST_F(CsvReading, PositionZeroAndPositionsPastTheLineKeepEarlierBytes) {
     kiss.readCaptureBytes(test::kissFrame({0x5A, 1, 2, 3}));
     ASSERT_EQ(buffer().frameBytes[0], 0x5A);
 
-    read(csvLine("2024-03-10 09:53:03", hexOf(beaconFrame(9))));
+    read(csvLine("2024-03-10 09:53:03", test::hexText(beaconFrame(9))));
     EXPECT_EQ(buffer().frameBytes[0], 0x5A);
 
     // A 2-byte line overwrites positions 1 and 2 only.
@@ -213,7 +202,7 @@ TEST_F(CsvReading, PositionZeroAndPositionsPastTheLineKeepEarlierBytes) {
 
 TEST_F(CsvReading, ByteCountBeyondItsRangeSaturatesAndIsNotDecoded) {
     // 65536 + 272 bytes would wrap to 272 in a 16-bit count.
-    const std::string frameText = hexOf(beaconFrame(1));
+    const std::string frameText = test::hexText(beaconFrame(1));
     std::string hex;
     while (hex.size() < 2 * 65536) hex += frameText;
     hex.resize(2 * 65536);
@@ -230,15 +219,15 @@ TEST_F(CsvReading, ByteCountBeyondItsRangeSaturatesAndIsNotDecoded) {
 
 TEST_F(CsvReading, FailingFrameEndsOnlyItsOwnLine) {
     registerBlockDecoder(*core, 200, [](TelemetryCore&) { throw DecodeFailure("test"); });
-    read(csvLine("2024-03-10 09:55:00", hexOf(beaconFrame(3))) +
-         csvLine("2024-03-10 09:54:00", hexOf(beaconFrame(2).dataType(200))) +
-         csvLine("2024-03-10 09:53:00", hexOf(beaconFrame(1))));
+    read(csvLine("2024-03-10 09:55:00", test::hexText(beaconFrame(3))) +
+         csvLine("2024-03-10 09:54:00", test::hexText(beaconFrame(2).dataType(200))) +
+         csvLine("2024-03-10 09:53:00", test::hexText(beaconFrame(1))));
     ASSERT_EQ(beacons(), 3);
     EXPECT_EQ(beacon(3).values[0], 3);
 }
 
 TEST_F(CsvReading, ReadsAFileAndTakesAMissingOneAsEmpty) {
-    const test::TempFile file(csvLine("2024-03-10 09:53:00", hexOf(beaconFrame(5))), ".csv");
+    const test::TempFile file(csvLine("2024-03-10 09:53:00", test::hexText(beaconFrame(5))), ".csv");
     SatnogsCsvReader reader(*core);  // no progress to tell
     reader.readCaptureFile(file.path());
     ASSERT_EQ(beacons(), 1);

@@ -16,6 +16,16 @@ TelemetryFrame& TelemetryFrame::at(int position, std::initializer_list<std::uint
     return *this;
 }
 
+std::string hexText(const TelemetryFrame& frame) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const std::uint8_t byte : frame.bytes) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 0x0F];
+    }
+    return hex;
+}
+
 void placeFrame(FrameBuffer& buffer, const TelemetryFrame& frame) {
     for (int position = 1; position <= TELEMETRY_FRAME_SIZE; ++position) buffer.frameBytes[position] = frame[position];
     buffer.frameLength = TELEMETRY_FRAME_SIZE;

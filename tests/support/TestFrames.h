@@ -22,6 +22,9 @@ struct TelemetryFrame {
     std::string text() const { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 };
 
+// The frame as a SatNOGS export writes it: two upper-case hex digits per byte.
+std::string hexText(const TelemetryFrame& frame);
+
 // Places the frame at positions 1 to 272, as the readers do before decoding.
 void placeFrame(FrameBuffer& buffer, const TelemetryFrame& frame);
 
