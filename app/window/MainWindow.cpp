@@ -1,5 +1,7 @@
 #include "app/window/MainWindow.h"
 
+#include <utility>
+
 #include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -38,18 +40,22 @@ void setTextColour(QWidget* widget, const QColor& colour, QPalette::ColorRole ro
     widget->setPalette(palette);
 }
 
+// A control of the form: named after its field and placed by its twips.
+template <typename Control, typename... Arguments>
+Control* placeControl(const char* name, const TwipsRect& place, double dpi, Arguments&&... arguments) {
+    auto* control = new Control(std::forward<Arguments>(arguments)...);
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(pixelRect(place, dpi));
+    return control;
+}
+
 QLabel* makeLabel(QWidget* parent, const char* name, const TwipsRect& place, double dpi) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(pixelRect(place, dpi));
-    return label;
+    return placeControl<QLabel>(name, place, dpi, parent);
 }
 
 // A borderless, read-only text box of the status line.
 QLineEdit* makeStatusBox(QWidget* parent, const char* name, const TwipsRect& place, double dpi) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(pixelRect(place, dpi));
+    auto* box = placeControl<QLineEdit>(name, place, dpi, parent);
     box->setFrame(false);
     box->setReadOnly(true);
     box->setFocusPolicy(Qt::ClickFocus);
@@ -58,16 +64,11 @@ QLineEdit* makeStatusBox(QWidget* parent, const char* name, const TwipsRect& pla
 }
 
 QCheckBox* makeCheckBox(QWidget* parent, const char* name, const QString& caption, const TwipsRect& place, double dpi) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(pixelRect(place, dpi));
-    return box;
+    return placeControl<QCheckBox>(name, place, dpi, caption, parent);
 }
 
 QCustomPlot* makeChart(QWidget* parent, const char* name, const TwipsRect& place, double dpi) {
-    auto* chart = new QCustomPlot(parent);
-    chart->setObjectName(QLatin1String(name));
-    chart->setGeometry(pixelRect(place, dpi));
+    auto* chart = placeControl<QCustomPlot>(name, place, dpi, parent);
     chart->setFont(defaultControlFont());
     return chart;
 }
