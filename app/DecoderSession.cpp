@@ -6,4 +6,8 @@ namespace skarna {
 
 DecoderSession::DecoderSession() { registerSubsystemDecoders(core); }
 
+ExportTarget DecoderSession::exportTarget(const std::optional<std::string>& requestedPath) const {
+    return {inputPath, view.List3.entries(), requestedPath};
+}
+
 }  // namespace skarna

@@ -1,31 +1,40 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/AppConfig.h"
 #include "core/Platform.h"
-#include "core/TelemetryCore.h"
+#include "decode/TelemetryCore.h"
+#include "export/ExportFile.h"
 #include "viewer/MainWindowView.h"
+#include "viewer/Viewer.h"
 
 namespace skarna {
 
 // The one owner of everything that outlives a window event: the store, the frame
 // buffer, the Debug echo and the section listing (in core), the window's display
-// state, the configuration, the capture file being read and the selected channel.
-// It is created when the program starts and lives until it ends.
+// state, the settings, the capture file being read and the platform. It is
+// created when the program starts and lives until it ends; the layers below
+// are handed the parts they use.
 struct DecoderSession {
     TelemetryCore core;
     MainWindowView view;
     AppConfig config;
-    std::string inputPath;
-    int selectedChannel = 0;
+    DisplaySettings display;
+    std::string inputPath;  // the capture file being read, or read last
     Platform platform;
-    char decimalSeparator = '.';  // the user's, read once at start
-    bool loading = false;         // a batch of capture files is being read
+    bool loading = false;   // a batch of capture files is being read
 
     DecoderSession();
     DecoderSession(const DecoderSession&) = delete;
     DecoderSession& operator=(const DecoderSession&) = delete;
+
+    // The record browser's and the charts' view of the session.
+    Viewer viewer() { return {core.store, view, display, *platform.events, *platform.keys}; }
+    // Where an export of the session goes: beside the capture file read last,
+    // never over a capture file of the batch.
+    ExportTarget exportTarget(const std::optional<std::string>& requestedPath = std::nullopt) const;
 };
 
 }  // namespace skarna

@@ -14,8 +14,8 @@ class NoPlatform final : public EventPump,
 public:
     void runPendingEvents() override {}
     void showInformation(const std::string&, const std::string&) override {}
-    FileDialogAnswer runOpenDialog(const FileDialogRequest&) override { return {}; }
-    std::int16_t getAsyncKeyState(int) override { return 0; }
+    std::optional<std::vector<std::string>> chooseFiles(const FileOpenRequest&) override { return std::nullopt; }
+    ModifierKeys newlyPressedKeys() override { return {}; }
     void setBusyPointer(bool) override {}
     bool copyClientAreaToCanvas() override { return false; }
     bool saveCanvasAsBmp(const std::string&) override { return false; }

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace skarna {
 
-// The small interfaces through which the logic reaches the platform. The window
-// layer implements them with Qt, the command line with the no-op defaults below,
-// and the tests with fakes. Every text crossing them is single-byte (Latin-1).
+// The small interfaces through which the logic reaches the platform, in the
+// logic's own terms. The window implements them with Qt, the command line
+// with the defaults (which do nothing), and the tests with fakes. Every text
+// crossing them is single-byte (Latin-1); paths are in the file system's encoding.
 
 class EventPump {
 public:
@@ -24,38 +25,40 @@ public:
     virtual void showInformation(const std::string& text, const std::string& title) = 0;
 };
 
-enum class DialogOutcome { Chosen, Cancelled, TooLong, Failed };
-
-struct FileDialogRequest {
-    std::string filter;           // "KISS Files (*.kss)|*.kss|All Files (*.*)|*.*"
-    std::string initialFileName;  // empty
-    std::uint32_t flags = 0x80200;  // explorer style with multiple selection
-    std::size_t maxSelectionLength = 2048;
+// One entry of a file dialog's type list: "KISS Files" with the pattern "*.kss".
+struct FileTypeFilter {
+    std::string description;
+    std::string pattern;
+    bool operator==(const FileTypeFilter&) const = default;
 };
 
-struct FileDialogAnswer {
-    DialogOutcome outcome = DialogOutcome::Cancelled;
-    // One full path, or the directory, NUL, name1, NUL, name2 ... (no NUL at the end).
-    std::string selection;
+struct FileOpenRequest {
+    std::vector<FileTypeFilter> filters;  // the command's own file type first, then all files
+    std::string startFolder;              // empty: the dialog's own choice
 };
 
 class FileOpenDialog {
 public:
     virtual ~FileOpenDialog() = default;
-    virtual FileDialogAnswer runOpenDialog(const FileDialogRequest& request) = 0;
+    // The full paths of the files the user chose (one or several), or none when
+    // the dialog was cancelled.
+    virtual std::optional<std::vector<std::string>> chooseFiles(const FileOpenRequest& request) = 0;
 };
 
-// Virtual-key codes and answers of the asynchronous key-state query.
-inline constexpr int VK_RBUTTON = 0x02;
-inline constexpr int VK_SHIFT = 0x10;
-inline constexpr std::int16_t KEY_DOWN_AND_NEWLY_PRESSED = -32767;  // 0x8001
-inline constexpr std::int16_t KEY_DOWN_ALREADY_REPORTED = -32768;   // 0x8000
+// The keys that turn a channel click into a vector chart.
+struct ModifierKeys {
+    bool shift = false;
+    bool rightButton = false;
+    bool any() const { return shift || rightButton; }
+};
 
 class KeyStateQuery {
 public:
     virtual ~KeyStateQuery() = default;
-    // Top bit: the key is down now; lowest bit: pressed since the previous query.
-    virtual std::int16_t getAsyncKeyState(int virtualKey) = 0;
+    // The keys that are down now and were pressed since the previous query; a
+    // key held down since then does not count again. Every query starts a new
+    // "since" for all keys.
+    virtual ModifierKeys newlyPressedKeys() = 0;
 };
 
 class PointerControl {

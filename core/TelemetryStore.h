@@ -35,25 +35,27 @@ private:
     std::bitset<COUNT> written_;
 };
 
+template <ChannelGroup GROUP>
+using ValuesOf = ChannelValues<channelRange(GROUP).first, channelRange(GROUP).count()>;
+
 struct BeaconRecord {
     std::string time;
     std::string message;
-    ChannelValues<0, 16> values;
+    ValuesOf<ChannelGroup::Beacon> values;
     bool messageWritten = false;  // the record's own frame carried a text message
 };
 
 struct EpsRecord {
     std::string time;
-    ChannelValues<16, 55> values;
+    ValuesOf<ChannelGroup::Eps> values;
     int beaconNumber = 0;  // the beacon record decoded from the same frame
 };
 
 struct ObcRecord {
     std::string time;
-    std::string spare;  // nothing writes or reads it
     std::string gnssTime;
     std::string channelBits;
-    ChannelValues<71, 58> values;
+    ValuesOf<ChannelGroup::Obc> values;
     int beaconNumber = 0;
 };
 
@@ -84,7 +86,7 @@ public:
     const ObcRecord& obcAt(int n) const { return obc_[n - 1]; }
 
     // values[channel] of slot n of the channel's group; 0 for a channel outside
-    // 0 to 128 or a slot outside 1 to CAPACITY.
+    // the known channels or a slot outside 1 to CAPACITY.
     double valueAt(int channel, int n) const;
 
 private:

@@ -1,6 +1,6 @@
 #include "decode/SubsystemDecoders.h"
 
-#include "core/TelemetryCore.h"
+#include "decode/TelemetryCore.h"
 #include "decode/EpsDecoder.h"
 #include "decode/ObcDecoder.h"
 

@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include "app/DecoderSession.h"
-#include "export/ExportFile.h"
+#include "core/ChannelTable.h"
+#include "core/TelemetryStore.h"
+#include "viewer/MainWindowView.h"
 #include "viewer/NumberFormat.h"
 
 namespace skarna {
@@ -35,7 +36,10 @@ void appendValues(std::string& line, const Values& values, char decimalSeparator
     }
 }
 
-void appendEmptyFields(std::string& line, int channelCount) { line.append(static_cast<std::size_t>(channelCount), ';'); }
+// A frame without a record of the group: one empty field per channel of the group.
+void appendEmptyFields(std::string& line, ChannelGroup group) {
+    line.append(static_cast<std::size_t>(channelRange(group).count()), ';');
+}
 
 }  // namespace
 
@@ -53,19 +57,14 @@ std::string csvTimeField(const std::string& time) {
     return quoted;
 }
 
-namespace {
+ExportOutcome writeCsvExport(const TelemetryStore& store, const ChannelPanel& panel, char decimalSeparator,
+                             const ExportTarget& target) {
+    const auto path = exportPathFor(target, "csv");
+    if (!path) return {ExportOutcome::Result::NoInputFile, {}};
 
-bool writeTo(DecoderSession& session, const std::optional<std::string>& target) {
-    if (!target) return false;
-    const std::string& path = *target;
-
-    const TelemetryStore& store = session.core.store;
-    const auto& rows = session.view.panel.rows;
-    const char separator = session.decimalSeparator;
-
-    ReplacingFile file(path);
+    ReplacingFile file(*path);
     std::string line = "time;";
-    for (const ChannelRow& row : rows) line += row.caption + ";";
+    for (const ChannelRow& row : panel.rows) line += row.caption + ";";
     file.write(line + LINE_END);
 
     const std::vector<int> epsOf = partnersOf(store, ChannelGroup::Eps);
@@ -74,30 +73,21 @@ bool writeTo(DecoderSession& session, const std::optional<std::string>& target) 
     for (int r = 1; r <= beacons; ++r) {
         const BeaconRecord& beacon = store.beaconAt(r);
         line = csvTimeField(beacon.time) + ";";
-        appendValues(line, beacon.values, separator);
+        appendValues(line, beacon.values, decimalSeparator);
         if (const int e = epsOf[static_cast<std::size_t>(r)]) {
-            appendValues(line, store.epsAt(e).values, separator);
+            appendValues(line, store.epsAt(e).values, decimalSeparator);
         } else {
-            appendEmptyFields(line, 55);
+            appendEmptyFields(line, ChannelGroup::Eps);
         }
         if (const int o = obcOf[static_cast<std::size_t>(r)]) {
-            appendValues(line, store.obcAt(o).values, separator);
+            appendValues(line, store.obcAt(o).values, decimalSeparator);
         } else {
-            appendEmptyFields(line, 58);
+            appendEmptyFields(line, ChannelGroup::Obc);
         }
         line += LINE_END;
         file.write(line);
     }
-
-    return finishExport(session, file, path);
-}
-
-}  // namespace
-
-bool writeCsvExport(DecoderSession& session) { return writeTo(session, exportPathFor(session, std::nullopt, "csv")); }
-
-bool writeCsvExport(DecoderSession& session, const std::string& outputPath) {
-    return writeTo(session, exportPathFor(session, outputPath, "csv"));
+    return {file.commit() ? ExportOutcome::Result::Written : ExportOutcome::Result::Failed, *path};
 }
 
 }  // namespace skarna

@@ -2,15 +2,19 @@
 
 #include <string>
 
+#include "export/ExportFile.h"
+#include "export/ExportOutcome.h"
+
 namespace skarna {
 
-struct DecoderSession;
+class TelemetryStore;
+struct ChannelPanel;
 
-// "Write CSV File": the beacon records, one line each, semicolon-separated.
-// Returns false when the export could not be written.
-bool writeCsvExport(DecoderSession& session);
-// Explicit target path (the command line's --csv PATH).
-bool writeCsvExport(DecoderSession& session, const std::string& outputPath);
+// "Write CSV File": the beacon records, one line each, semicolon-separated,
+// under a header of the panel's captions; each line also carries the values
+// of the EPS or OBC record decoded from the same frame.
+ExportOutcome writeCsvExport(const TelemetryStore& store, const ChannelPanel& panel, char decimalSeparator,
+                             const ExportTarget& target);
 
 // A record's time as its field: quoted (inner quotes doubled) when it holds
 // ";", a double quote, CR or LF; a leading "'" when it starts like a formula.

@@ -1,7 +1,5 @@
 #include "export/ExportFile.h"
 
-#include "app/DecoderSession.h"
-
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -110,22 +108,12 @@ void ReplacingFile::discard() {
     }
 }
 
-std::optional<std::string> exportPathFor(DecoderSession& session, const std::optional<std::string>& requestedPath,
-                                         const std::string& extension) {
-    if (session.loading) return std::nullopt;
-    if (session.inputPath.empty()) {
-        session.view.Text4 = "no input file";
-        return std::nullopt;
-    }
-    std::vector<std::string> inputs = session.view.List3.entries();
-    inputs.push_back(session.inputPath);
-    return avoidingInputs(requestedPath ? *requestedPath : withExtension(session.inputPath, extension), inputs);
-}
-
-bool finishExport(DecoderSession& session, ReplacingFile& file, const std::string& path) {
-    const bool written = file.commit();
-    session.view.Text4 = path + (written ? " has been written" : " could not be written");
-    return written;
+std::optional<std::string> exportPathFor(const ExportTarget& target, const std::string& extension) {
+    if (target.inputPath.empty()) return std::nullopt;
+    std::vector<std::string> inputs = target.batchInputs;
+    inputs.push_back(target.inputPath);
+    return avoidingInputs(target.requestedPath ? *target.requestedPath : withExtension(target.inputPath, extension),
+                          inputs);
 }
 
 }  // namespace skarna

@@ -8,8 +8,6 @@
 
 namespace skarna {
 
-struct DecoderSession;
-
 // The capture file's name: the text after the last "/" (all of it when it holds none).
 std::string fileNameOf(const std::string& path);
 // The path with the extension of its file name replaced: the name's last "."
@@ -22,6 +20,18 @@ bool sameFile(const std::string& a, const std::string& b);
 // one of the inputs, "-export" is added to its file name before the extension
 // (pass.csv gives pass-export.csv), as often as needed.
 std::string avoidingInputs(std::string path, const std::vector<std::string>& inputs);
+
+// Where an export goes and what it must never replace.
+struct ExportTarget {
+    std::string inputPath;                  // the capture file read last; empty before the first load
+    std::vector<std::string> batchInputs;   // the capture files of the batch (List3)
+    std::optional<std::string> requestedPath;  // the command line's explicit path
+};
+
+// The path of an export: the requested path, or by default the capture file's
+// path with the extension, moved off any capture file of the batch. None before
+// any capture file was read.
+std::optional<std::string> exportPathFor(const ExportTarget& target, const std::string& extension);
 
 // A file written in full or not at all: the bytes go to a temporary file in the
 // target's folder, which replaces the target only when everything was written.
@@ -46,14 +56,5 @@ private:
     std::FILE* file_ = nullptr;
     bool failed_ = false;
 };
-
-// Where an export of the session goes: the requested path, or by default the
-// capture file's path with the extension, moved off any capture file of the
-// batch. None when the export cannot start: while a batch loads (refused), or
-// before any capture file was read (Text4 then says "no input file").
-std::optional<std::string> exportPathFor(DecoderSession& session, const std::optional<std::string>& requestedPath,
-                                         const std::string& extension);
-// Commits the file and says in Text4 whether it was written.
-bool finishExport(DecoderSession& session, ReplacingFile& file, const std::string& path);
 
 }  // namespace skarna

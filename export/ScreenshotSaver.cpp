@@ -2,19 +2,19 @@
 
 #include <vector>
 
-#include "app/DecoderSession.h"
+#include "core/Platform.h"
 #include "export/ExportFile.h"
+#include "viewer/MainWindowView.h"
 
 namespace skarna {
 namespace {
 
 constexpr const char* CONVERTER = "nconvert";
 
-// Check1 and Command1 are left out of the picture.
-void showScreenshotControls(DecoderSession& session, bool shown) {
-    session.view.Check1Visible = shown;
-    session.view.Command1Visible = shown;
-    session.platform.view->refreshView();
+void showScreenshotControls(MainWindowView& view, const Platform& platform, bool shown) {
+    view.Check1Visible = shown;
+    view.Command1Visible = shown;
+    platform.view->refreshView();
 }
 
 std::string baseNameOf(const std::string& inputPath) {
@@ -29,33 +29,35 @@ std::string picturePath(const std::string& imagePath, const std::string& inputPa
     return imagePath + baseNameOf(inputPath) + ".bmp";
 }
 
-void saveScreenshot(DecoderSession& session) {
-    if (session.inputPath.empty()) {
-        session.view.Text4 = "no input file";
-        return;
+ScreenshotOutcome saveScreenshot(MainWindowView& view, const Platform& platform, const std::string& imagePath,
+                                 const std::string& inputPath) {
+    if (inputPath.empty()) {
+        view.Text4 = "no input file";
+        return ScreenshotOutcome::NoInputFile;
     }
-    showScreenshotControls(session, false);
-    session.platform.events->runPendingEvents();  // the window is drawn without the two controls
+    showScreenshotControls(view, platform, false);
+    platform.events->runPendingEvents();  // the window is drawn without the two controls
 
-    const std::string bmpPath = picturePath(session.config.imagePath, session.inputPath);
-    if (!session.platform.screen->copyClientAreaToCanvas() || !session.platform.screen->saveCanvasAsBmp(bmpPath)) {
-        showScreenshotControls(session, true);
-        session.view.Text4 = bmpPath + " could not be saved";
-        return;
+    const std::string bmpPath = picturePath(imagePath, inputPath);
+    if (!platform.screen->copyClientAreaToCanvas() || !platform.screen->saveCanvasAsBmp(bmpPath)) {
+        showScreenshotControls(view, platform, true);
+        view.Text4 = bmpPath + " could not be saved";
+        return ScreenshotOutcome::NotSaved;
     }
-    session.view.Text4 = bmpPath + " saved";
-    showScreenshotControls(session, true);
+    view.Text4 = bmpPath + " saved";
+    showScreenshotControls(view, platform, true);
 
     // The converter gets the path as one argument, with no shell in between, so
     // blanks and shell characters in it are passed as they stand.
     const std::vector<std::string> arguments = {"-out", "png", "-transpcolor", "240", "240", "240",
                                                 "-colors", "256", "-quiet", "-D", bmpPath};
-    if (!session.platform.programs->startDetached(CONVERTER, arguments)) {
-        session.platform.messages->showInformation("nconvert.exe not found", "Error");
-        return;
+    if (!platform.programs->startDetached(CONVERTER, arguments)) {
+        platform.messages->showInformation("nconvert.exe not found", "Error");
+        return ScreenshotOutcome::SavedNotConverted;
     }
     const std::string pngPath = bmpPath.substr(0, bmpPath.size() - 3) + "png";
-    session.view.Text4 = pngPath + " converted and saved";
+    view.Text4 = pngPath + " converted and saved";
+    return ScreenshotOutcome::SavedAndConverted;
 }
 
 }  // namespace skarna

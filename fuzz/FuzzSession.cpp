@@ -1,32 +1,20 @@
-#include "fuzz/FuzzSession.h"
+#include "FuzzSession.h"
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include <cstdio>
+
 #include "app/DecoderSession.h"
-#include "export/CsvExporter.h"
-#include "export/TlmReportWriter.h"
-#include "intake/KissCaptureReader.h"
-#include "intake/SatnogsCsvReader.h"
+#include "app/ExportCommands.h"
+#include "app/OpenCommands.h"
 #include "viewer/ChannelCatalogue.h"
 #include "viewer/ChannelChart.h"
 #include "viewer/RecordBrowser.h"
 
 namespace skarna::fuzz {
 namespace {
-
-// Reads the fuzzer's bytes whatever path the batch loader asks for.
-class BytesReader final : public CaptureReader {
-public:
-    BytesReader(CaptureReader& reader, std::string_view bytes) : reader_(reader), bytes_(bytes) {}
-    void readCaptureFile(const std::string&) override { reader_.readCaptureBytes(bytes_); }
-    void readCaptureBytes(std::string_view bytes) override { reader_.readCaptureBytes(bytes); }
-
-private:
-    CaptureReader& reader_;
-    std::string_view bytes_;
-};
 
 struct FuzzState {
     std::unique_ptr<DecoderSession> session = std::make_unique<DecoderSession>();
@@ -49,17 +37,18 @@ FuzzState& state() {
 }
 
 void browse(DecoderSession& session) {
+    const Viewer viewer = session.viewer();
     // One channel of each display form and chart kind: beacon, EPS, both OBC sets, GNSS.
     const int channels[] = {5, 12, 45, 61, 94, 110, 123};
     for (const int channel : channels) {
         session.view.panel.rows[static_cast<std::size_t>(channel)].chosen = true;
-        selectChannel(session, channel);
+        selectChannel(viewer, channel);
         session.view.HScroll1.position = session.view.HScroll1.maximum;
-        onScroll(session);
+        onScroll(viewer);
     }
     session.view.Check1 = !session.view.Check1;
-    drawChannel(session, session.selectedChannel);
-    drawVectorChart(session, 93, 94, 95);
+    drawChannel(viewer, session.view.selectedChannel);
+    drawVectorChart(viewer, 93, 94, 95);
 }
 
 }  // namespace
@@ -67,29 +56,18 @@ void browse(DecoderSession& session) {
 void loadBrowseAndExport(CaptureKind kind, std::string_view bytes) {
     FuzzState& fuzz = state();
     DecoderSession& session = *fuzz.session;
-    // The resets of a load command, without its dialog; the debug text is
-    // emptied only to keep memory flat over millions of inputs.
-    applyCatalogue(session.view.panel);
-    for (ChannelRow& row : session.view.panel.rows) row.valueText.clear();
-    session.core.store.resetCounts();
-    session.core.sectionListing.lines.clear();
+    // The debug text is emptied only to keep memory flat over millions of inputs.
     session.core.debugEcho.text.clear();
 
     const std::string path = fuzz.folder + (kind == CaptureKind::Kiss ? "/capture.kss" : "/capture.csv");
-    session.view.List3.clear();
-    session.view.List3.add(path);
-    if (kind == CaptureKind::Kiss) {
-        KissCaptureReader reader(session.core);
-        BytesReader bytesReader(reader, bytes);
-        loadFileList(session, bytesReader);
-    } else {
-        SatnogsCsvReader reader(session.core);
-        BytesReader bytesReader(reader, bytes);
-        loadFileList(session, bytesReader);
+    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
     }
+    loadCaptureFiles(session, kind, {path});
     browse(session);
-    writeTlmReport(session);
-    writeCsvExport(session);
+    writeTlmCommand(session);
+    writeCsvCommand(session);
 }
 
 }  // namespace skarna::fuzz

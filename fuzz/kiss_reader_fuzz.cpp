@@ -1,5 +1,5 @@
 // Any bytes as a KISS capture file: read, browsed and exported without a crash.
-#include "fuzz/FuzzSession.h"
+#include "FuzzSession.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     skarna::fuzz::loadBrowseAndExport(skarna::CaptureKind::Kiss,

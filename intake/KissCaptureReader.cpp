@@ -4,10 +4,10 @@
 #include <array>
 #include <cstring>
 
-#include "core/BeaconDecoder.h"
+#include "decode/BeaconDecoder.h"
 #include "core/DecodeFailure.h"
 #include "core/FieldReaders.h"
-#include "core/TelemetryCore.h"
+#include "decode/TelemetryCore.h"
 #include "intake/FileBytes.h"
 #include "intake/KissTimeText.h"
 

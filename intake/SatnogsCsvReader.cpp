@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/BeaconDecoder.h"
+#include "decode/BeaconDecoder.h"
 #include "core/DecodeFailure.h"
 #include "core/FieldReaders.h"
-#include "core/TelemetryCore.h"
+#include "decode/TelemetryCore.h"
 #include "intake/FileBytes.h"
 
 namespace skarna {

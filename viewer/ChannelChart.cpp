@@ -1,6 +1,5 @@
 #include "viewer/ChannelChart.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -8,29 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/DecoderSession.h"
+#include "core/ChannelTable.h"
 #include "viewer/NumberFormat.h"
+#include "viewer/Viewer.h"
 
 namespace skarna {
 namespace {
-
-// OBC channels whose chart reports the largest and the least positive value and
-// fixes the value axis around them.
-constexpr std::array<int, 10> FIRST_OBC_SET = {71, 76, 83, 84, 92, 103, 110, 111, 118, 121};
-
-struct VectorTriple {
-    int x;
-    int y;
-    int z;
-};
-
-constexpr std::array<VectorTriple, 5> VECTOR_TRIPLES = {{
-    {85, 86, 87},    // DS0 Mag
-    {88, 89, 90},    // DS0 AngVel
-    {93, 94, 95},    // DS1 Mag
-    {96, 97, 98},    // DS1 Accel
-    {99, 100, 101},  // DS1 AngVel
-}};
 
 // Fill colours of the x, y and z series, &H00BBGGRR&.
 constexpr std::uint32_t rgb(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
@@ -40,12 +22,6 @@ constexpr std::array<std::uint32_t, 3> VECTOR_FILL_COLOURS = {rgb(70, 130, 180),
 
 // The largest value the chart's minimum starts from, so that the first positive value replaces it.
 constexpr double MINIMUM_START = 1.7e308;
-
-constexpr int MESSAGE_ID_CHANNEL = 71;
-
-bool inFirstObcSet(int channel) {
-    return std::find(FIRST_OBC_SET.begin(), FIRST_OBC_SET.end(), channel) != FIRST_OBC_SET.end();
-}
 
 // rows / divisor rounded to the nearest whole number, halves to the even neighbour.
 int roundedQuotient(int rows, int divisor) {
@@ -106,42 +82,42 @@ double sourceLineValue(std::string_view line) {
     return error == std::errc() ? value : 0.0;
 }
 
-const std::string& captionOf(const DecoderSession& session, int channel) {
-    return session.view.panel.rows[static_cast<std::size_t>(channel)].caption;
+const std::string& captionOf(const Viewer& viewer, int channel) {
+    return viewer.view.panel.rows[static_cast<std::size_t>(channel)].caption;
 }
 
-void drawBeaconOrEpsChannel(DecoderSession& session, int channel, ChannelGroup group) {
-    const TelemetryStore& store = session.core.store;
+void drawBeaconOrEpsChannel(const Viewer& viewer, int channel, ChannelGroup group) {
+    const TelemetryStore& store = viewer.store;
     const int n = store.count(group);
     if (n == 0) return;
-    ChartContent& chart = session.view.MSChart1;
+    ChartContent& chart = viewer.view.MSChart1;
     setShape(chart, n, 1);
-    chart.legendTexts = {captionOf(session, channel)};
+    chart.legendTexts = {captionOf(viewer, channel)};
     chart.labelEvery = labelEvery(n, 100, 50);
-    setKindByCheck1(chart, session.view.Check1);
+    setKindByCheck1(chart, viewer.view.Check1);
     for (int r = 1; r <= n; ++r) setValue(chart, r, 1, store.valueAt(channel, r));
     const auto timeOf = [&](int r) -> const std::string& {
         return group == ChannelGroup::Beacon ? store.beaconAt(r).time : store.epsAt(r).time;
     };
     for (int r = 1; r <= n; ++r) setRowLabel(chart, r, rowLabel(timeOf(r)));
-    session.view.Label5 = "time span: " + timeOf(1) + " -> " + timeOf(n);
+    viewer.view.Label5 = "time span: " + timeOf(1) + " -> " + timeOf(n);
     ++chart.revision;
 }
 
 // OBC values are charted in message-ID order: they pass through the sorted List1.
-void drawObcChannel(DecoderSession& session, int channel) {
-    const TelemetryStore& store = session.core.store;
+void drawObcChannel(const Viewer& viewer, int channel) {
+    const TelemetryStore& store = viewer.store;
     const int n = store.count(ChannelGroup::Obc);
     if (n == 0) return;
-    MainWindowView& view = session.view;
+    MainWindowView& view = viewer.view;
     ChartContent& chart = view.MSChart1;
     setShape(chart, n, 1);
-    chart.legendTexts = {captionOf(session, channel)};
+    chart.legendTexts = {captionOf(viewer, channel)};
     chart.labelEvery = labelEvery(n, 100, 50);
     setKindByCheck1(chart, view.Check1);
     ++chart.revision;
 
-    const bool firstSet = inFirstObcSet(channel);
+    const bool firstSet = channelDefinition(channel).fixedChartAxis;
     double maximum = 0;
     double minimum = MINIMUM_START;
     std::vector<std::string> lines;
@@ -158,11 +134,11 @@ void drawObcChannel(DecoderSession& session, int channel) {
     view.List1.addAll(std::move(lines));
 
     if (firstSet) {
-        view.Label10 = "max:" + formatGeneral(maximum, session.decimalSeparator);
-        view.Label11 = "min:" + formatGeneral(minimum, session.decimalSeparator);
+        view.Label10 = "max:" + formatGeneral(maximum, viewer.settings.decimalSeparator);
+        view.Label11 = "min:" + formatGeneral(minimum, viewer.settings.decimalSeparator);
         // An event handled here may draw a chart of its own; this draw then goes
         // on with List1 and the chart's shape as that one left them.
-        session.platform.events->runPendingEvents();
+        viewer.events.runPendingEvents();
         chart.valueAxis.automatic = false;
         chart.valueAxis.maximum = maximum + 1;
         chart.valueAxis.minimum = minimum - 1;
@@ -181,26 +157,19 @@ void drawObcChannel(DecoderSession& session, int channel) {
 
 }  // namespace
 
-void chooseChart(DecoderSession& session, int channel) {
-    // Both keys are always asked, so that each query clears its key's "pressed since" bit.
-    const std::int16_t shift = session.platform.keys->getAsyncKeyState(VK_SHIFT);
-    const std::int16_t rightButton = session.platform.keys->getAsyncKeyState(VK_RBUTTON);
+void chooseChart(const Viewer& viewer, int channel) {
     // Only a key pressed for this click counts; one held since an earlier query does not.
-    const bool vectorWanted = shift == KEY_DOWN_AND_NEWLY_PRESSED || rightButton == KEY_DOWN_AND_NEWLY_PRESSED;
-    if (!vectorWanted) {
-        drawChannel(session, channel);
+    if (!viewer.keys.newlyPressedKeys().any()) {
+        drawChannel(viewer, channel);
         return;
     }
-    for (const VectorTriple& triple : VECTOR_TRIPLES) {
-        if (channel == triple.x || channel == triple.y || channel == triple.z) {
-            drawVectorChart(session, triple.x, triple.y, triple.z);
-            return;
-        }
-    }
+    if (groupOf(channel) != ChannelGroup::Obc) return;
+    const VectorTriple vector = channelDefinition(channel).vector;
+    if (!vector.empty()) drawVectorChart(viewer, vector.x, vector.y, vector.z);
 }
 
-void drawChannel(DecoderSession& session, int channel) {
-    MainWindowView& view = session.view;
+void drawChannel(const Viewer& viewer, int channel) {
+    MainWindowView& view = viewer.view;
     view.List1.clear();
     if (!view.MSChart1.valueAxis.automatic) {
         view.MSChart1.valueAxis.automatic = true;
@@ -209,22 +178,22 @@ void drawChannel(DecoderSession& session, int channel) {
     const auto group = groupOf(channel);
     if (!group) return;
     if (*group == ChannelGroup::Obc)
-        drawObcChannel(session, channel);
+        drawObcChannel(viewer, channel);
     else
-        drawBeaconOrEpsChannel(session, channel, *group);
+        drawBeaconOrEpsChannel(viewer, channel, *group);
 }
 
-void drawVectorChart(DecoderSession& session, int x, int y, int z) {
+void drawVectorChart(const Viewer& viewer, int x, int y, int z) {
     for (int channel : {x, y, z})
         if (groupOf(channel) != ChannelGroup::Obc) return;
-    const TelemetryStore& store = session.core.store;
+    const TelemetryStore& store = viewer.store;
     const int n = store.count(ChannelGroup::Obc);
     if (n == 0) return;
-    ChartContent& chart = session.view.MSChart1;
+    ChartContent& chart = viewer.view.MSChart1;
     setShape(chart, n, 3);
     chart.labelEvery = labelEvery(n, 40, 40);
     chart.fillColours.assign(VECTOR_FILL_COLOURS.begin(), VECTOR_FILL_COLOURS.end());
-    chart.legendTexts = {captionOf(session, x), captionOf(session, y), captionOf(session, z)};
+    chart.legendTexts = {captionOf(viewer, x), captionOf(viewer, y), captionOf(viewer, z)};
     const std::array<int, 3> channels = {x, y, z};
     for (int r = 1; r <= n; ++r)
         for (int column = 1; column <= 3; ++column) setValue(chart, r, column, store.valueAt(channels[static_cast<std::size_t>(column - 1)], r));

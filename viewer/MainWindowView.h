@@ -42,6 +42,7 @@ struct ScrollBarState {
 // decoders write them.
 struct MainWindowView {
     ChannelPanel panel;
+    int selectedChannel = 0;  // the channel whose group the scroll bar steps through
     std::string Frame1;  // caption of the chart frame: the selected channel's name (and unit)
     std::string Label3;  // time of the shown record
     std::string Label5;  // time span of the charted records
@@ -54,6 +55,7 @@ struct MainWindowView {
     std::string Label12 = "Label12";  // data flag in hexadecimal
     std::string Text2;   // record position, or the line counter of a CSV load
     std::string Text4;   // status line
+    std::string loadSummary;  // what the last batch gave: "3 files, 2 412 frames, 17 damaged, 1 unreadable"
     SortedList List1;    // chart source lines
     SortedList List3;    // chosen input files
     ScrollBarState HScroll1;

@@ -2,14 +2,17 @@
 
 namespace skarna {
 
-struct DecoderSession;
+struct Viewer;
 
 // Selects channel i: names it above the chart, marks its row, sets the scroll
 // range to its group's count, shows the record under the scroll bar and charts it.
-void selectChannel(DecoderSession& session, int channel);
+void selectChannel(const Viewer& viewer, int channel);
 // The scroll bar changed: shows the record at its position.
-void onScroll(DecoderSession& session);
+void onScroll(const Viewer& viewer);
 // Shows record n of the selected channel's group in the panel (n = 0 shows nothing).
-void showRecord(DecoderSession& session, int n);
+void showRecord(const Viewer& viewer, int n);
+// What the window shows after each capture file: channel 5 selected, its row
+// chosen and the record under the scroll bar shown.
+void refreshAfterLoad(const Viewer& viewer);
 
 }  // namespace skarna

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/DecoderSession.h"
-#include "export/CsvExporter.h"
-#include "export/TlmReportWriter.h"
-#include "intake/CaptureBatchLoader.h"
+#include "app/ExportCommands.h"
+#include "app/LoadStatus.h"
+#include "app/OpenCommands.h"
 #include "viewer/ChannelCatalogue.h"
 #include "viewer/NumberFormat.h"
 #include "viewer/RecordBrowser.h"
@@ -26,7 +26,7 @@
 namespace skarna {
 namespace {
 
-constexpr int EXIT_OUTPUT_FAILED = 1;
+constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
 
 void printUsage(std::FILE* out) {
@@ -54,7 +54,8 @@ void printUsage(std::FILE* out) {
         "An export never replaces a FILE of the batch: NAME-export.csv is written instead.\n"
         "A FILE that cannot be read is named on stderr and left out; the batch goes on.\n"
         "\n"
-        "Exit status: 0 success, 1 an output could not be written, 2 usage error.\n",
+        "Exit status: 0 success, 1 no FILE could be read or an output could not be\n"
+        "written, 2 usage error.\n",
         out);
 }
 
@@ -226,10 +227,11 @@ private:
 // As a user would: the option button is clicked, then the scroll bar set.
 void showRecordOf(DecoderSession& session, const Show& show) {
     session.view.panel.rows[static_cast<std::size_t>(show.channel)].chosen = true;
-    selectChannel(session, show.channel);
+    const Viewer viewer = session.viewer();
+    selectChannel(viewer, show.channel);
     ScrollBarState& scroll = session.view.HScroll1;
     if (scroll.maximum >= scroll.minimum) scroll.position = std::clamp(show.position, scroll.minimum, scroll.maximum);
-    onScroll(session);
+    onScroll(viewer);
 }
 
 std::string beaconTime(const TelemetryStore& store, int n) {
@@ -256,9 +258,11 @@ int run(const Options& options) {
     // A file that cannot be read is left out of the batch, so that the default
     // output names follow the last file that was read.
     std::vector<std::string> readable;
+    std::vector<std::string> unreadableLines;
     for (const std::string& path : options.files) {
         if (const auto reason = unreadable(path)) {
             std::fprintf(stderr, "skarna-decode: cannot read %s: %s\n", path.c_str(), reason->c_str());
+            unreadableLines.push_back(path + ": cannot read: " + *reason);
         } else {
             readable.push_back(path);
         }
@@ -266,24 +270,30 @@ int run(const Options& options) {
 
     auto session = std::make_unique<DecoderSession>();
     applyCatalogue(session->view.panel);
-    session->decimalSeparator = decimalSeparatorFromEnvironment();
+    session->display.decimalSeparator = decimalSeparatorFromEnvironment();
     ProgressLine progress(session->core.store);
     session->platform.events = &progress;
-    loadCaptureFiles(*session, kind, readable, [&progress](const BatchProgress& p) { progress.batchProgress(p); });
+    const auto batch =
+        loadCaptureFiles(*session, kind, readable, [&progress](const BatchProgress& p) { progress.batchProgress(p); });
 
     for (const Show& show : options.shows) showRecordOf(*session, show);
+    for (const FileRead& read : batch->files) std::printf("%s\n", fileSummaryText(read).c_str());
+    for (const std::string& line : unreadableLines) std::printf("%s\n", line.c_str());
+    std::printf("total: %s\n", totalSummaryText(*batch, unreadableLines.size()).c_str());
     printSummary(*session, readable.size(), options.files.size());
+    if (readable.empty()) return EXIT_FAILED;
 
     bool allWritten = true;
+    const auto pathOf = [](const std::string& path) { return path.empty() ? std::nullopt : std::optional(path); };
     if (options.csv) {
-        allWritten &= options.csvPath.empty() ? writeCsvExport(*session) : writeCsvExport(*session, options.csvPath);
+        allWritten &= writeCsvCommand(*session, pathOf(options.csvPath));
         std::printf("%s\n", session->view.Text4.c_str());
     }
     if (options.tlm) {
-        allWritten &= options.tlmPath.empty() ? writeTlmReport(*session) : writeTlmReport(*session, options.tlmPath);
+        allWritten &= writeTlmCommand(*session, pathOf(options.tlmPath));
         std::printf("%s\n", session->view.Text4.c_str());
     }
-    return allWritten ? 0 : EXIT_OUTPUT_FAILED;
+    return allWritten ? 0 : EXIT_FAILED;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/window/FormLayout.h"
 
+#include "core/ChannelGroup.h"
+
 #include <cmath>
 
 namespace skarna::window {
@@ -106,9 +108,11 @@ ChannelRowPlace channelRowPlace(int channel) {
                 {FRAME2_UNIT_X[p->column], p->y, UNIT_WIDTH, UNIT_HEIGHT},
                 false};
     }
-    if (channel >= 16 && channel <= 70) {
-        const int r = (channel - 16) / 3;
-        return tabRow(RowContainer::EpsTab, channel, (channel - 16) % 3, 480 + 240 * r);
+    // The power system's channels fill the EPS tab three to a row, in reading order.
+    const ChannelRange eps = channelRange(ChannelGroup::Eps);
+    if (eps.holds(channel)) {
+        const int k = channel - eps.first;
+        return tabRow(RowContainer::EpsTab, channel, k % 3, 480 + 240 * (k / 3));
     }
     if (const GridPlace* p = findPlace(OBC_PLACES, channel)) return tabRow(RowContainer::ObcTab, channel, p->column, p->y);
     if (const GridPlace* p = findPlace(GNSS_PLACES, channel)) return tabRow(RowContainer::GnssTab, channel, p->column, p->y);

@@ -20,14 +20,13 @@ void KeyStateTracker::press(KeyState& key) {
     key.down = true;
 }
 
-std::int16_t KeyStateTracker::getAsyncKeyState(int virtualKey) {
-    KeyState* key = virtualKey == VK_SHIFT ? &shift_ : virtualKey == VK_RBUTTON ? &rightButton_ : nullptr;
-    if (!key) return 0;
-    std::uint16_t answer = 0;
-    if (key->down) answer |= 0x8000;
-    if (key->pressedSinceQuery) answer |= 0x0001;
-    key->pressedSinceQuery = false;
-    return static_cast<std::int16_t>(answer);
+ModifierKeys KeyStateTracker::newlyPressedKeys() {
+    // A key counts when it is down and was pressed since the previous query;
+    // each query starts a new "since" for both keys.
+    const ModifierKeys keys{shift_.down && shift_.pressedSinceQuery, rightButton_.down && rightButton_.pressedSinceQuery};
+    shift_.pressedSinceQuery = false;
+    rightButton_.pressedSinceQuery = false;
+    return keys;
 }
 
 bool KeyStateTracker::eventFilter(QObject* watched, QEvent* event) {

@@ -1,23 +1,21 @@
 #pragma once
 
 #include <QObject>
-#include <cstdint>
 
 #include "core/Platform.h"
 
 namespace skarna::window {
 
-// The asynchronous key-state query for Shift and the right mouse button,
-// answered from the application's own input events: an application-wide event
-// filter follows each key's up/down state and remembers a press until the next
-// query of that key reports it.
+// The key state for Shift and the right mouse button, answered from the
+// application's own input events: an application-wide event filter follows
+// each key's up/down state and remembers a press until the next query reports it.
 class KeyStateTracker final : public QObject, public KeyStateQuery {
     Q_OBJECT
 public:
     explicit KeyStateTracker(QObject* parent = nullptr);
     ~KeyStateTracker() override;
 
-    std::int16_t getAsyncKeyState(int virtualKey) override;
+    ModifierKeys newlyPressedKeys() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

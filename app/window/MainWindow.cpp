@@ -9,23 +9,22 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QStatusBar>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <qcustomplot.h>
 
 #include "app/DecoderSession.h"
+#include "app/ExportCommands.h"
+#include "app/OpenCommands.h"
 #include "app/Startup.h"
 #include "app/window/AboutBox.h"
-#include "app/window/CaptureSelection.h"
+#include "app/window/PathText.h"
 #include "app/window/ChartRenderer.h"
 #include "app/window/FormLayout.h"
 #include "app/window/QtPlatform.h"
 #include "app/window/TabControl.h"
 #include "app/window/WindowFonts.h"
-#include "export/CsvExporter.h"
-#include "export/ScreenshotSaver.h"
-#include "export/TlmReportWriter.h"
-#include "intake/CaptureBatchLoader.h"
 #include "viewer/ChannelChart.h"
 #include "viewer/RecordBrowser.h"
 
@@ -115,6 +114,12 @@ MainWindow::MainWindow(DecoderSession& session, QWidget* parent)
     placePicture2();
 
     info_ = new AboutBox(this);
+
+    // What the last batch gave, beside the form's own status line.
+    LoadSummary_ = new QLabel(this);
+    LoadSummary_->setObjectName(QStringLiteral("LoadSummary"));
+    statusBar()->addWidget(LoadSummary_, 1);
+    statusBar()->setSizeGripEnabled(false);
 
     platform_ = std::make_unique<QtPlatform>(this, client_, canvas_, [this] { showView(); });
     platform_->install(session_.platform);
@@ -320,8 +325,12 @@ void MainWindow::showView() {
         box->setChecked(on);
     }
 
-    chart1_->show(view.MSChart1, session_.decimalSeparator);
-    chart2_->show(view.MSChart2, session_.decimalSeparator);
+    chart1_->show(view.MSChart1, session_.display.decimalSeparator);
+    chart2_->show(view.MSChart2, session_.display.decimalSeparator);
+    if (force || shown_.loadSummary != view.loadSummary) {
+        shown_.loadSummary = view.loadSummary;
+        LoadSummary_->setText(QString::fromLatin1(view.loadSummary));
+    }
 }
 
 void MainWindow::showDebugText() {
@@ -343,7 +352,7 @@ void MainWindow::showDebugText() {
 
 void MainWindow::optionClicked(int channel) {
     session_.view.panel.rows[static_cast<std::size_t>(channel)].chosen = true;
-    selectChannel(session_, channel);
+    selectChannel(session_.viewer(), channel);
     showView();
 }
 
@@ -357,13 +366,13 @@ void MainWindow::scrollThumbReleased() { runScroll(HScroll1_->sliderPosition());
 
 void MainWindow::runScroll(int position) {
     session_.view.HScroll1.position = position;
-    onScroll(session_);
+    onScroll(session_.viewer());
     showView();
 }
 
 void MainWindow::check1Clicked(bool checked) {
     session_.view.Check1 = checked;
-    drawChannel(session_, session_.selectedChannel);
+    drawChannel(session_.viewer(), session_.view.selectedChannel);
     showView();
 }
 
@@ -394,7 +403,7 @@ bool MainWindow::loadCaptureFiles(const QStringList& paths) {
     for (CaptureKind kind : {CaptureKind::Kiss, CaptureKind::SatnogsCsv}) {
         QStringList ofKind;
         for (const QString& path : paths)
-            if (captureKindOf(path) == kind) ofKind << path;
+            if (captureKindOf(logicPath(path)) == kind) ofKind << path;
         if (ofKind.isEmpty()) continue;
         skarna::loadCaptureFiles(session_, kind, logicPaths(ofKind),
                                  [this](const BatchProgress& progress) { noteProgress(progress); });
@@ -406,20 +415,17 @@ bool MainWindow::loadCaptureFiles(const QStringList& paths) {
 
 // The exports and the screenshot read the store as a finished load left it.
 void MainWindow::writeCsvCommand() {
-    if (session_.loading) return;
-    writeCsvExport(session_);
+    skarna::writeCsvCommand(session_);
     showView();
 }
 
 void MainWindow::writeTlmCommand() {
-    if (session_.loading) return;
-    writeTlmReport(session_);
+    skarna::writeTlmCommand(session_);
     showView();
 }
 
 void MainWindow::screenshotCommand() {
-    if (session_.loading) return;
-    saveScreenshot(session_);
+    skarna::screenshotCommand(session_);
     showView();
 }
 

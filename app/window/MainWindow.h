@@ -75,6 +75,7 @@ public:
     QCustomPlot* MSChart1() const { return MSChart1_; }
     QCustomPlot* MSChart2() const { return MSChart2_; }
     QLabel* Picture2() const { return Picture2_; }
+    QLabel* LoadSummary() const { return LoadSummary_; }
     const QImage& Picture2Image() const { return canvas_; }
     ChartRenderer& MSChart1Renderer() const { return *chart1_; }
     AboutBox* Info() const { return info_; }
@@ -137,6 +138,7 @@ private:
     QCustomPlot* MSChart1_ = nullptr;
     QCustomPlot* MSChart2_ = nullptr;
     QLabel* Picture2_ = nullptr;
+    QLabel* LoadSummary_ = nullptr;
     QImage canvas_;
     AboutBox* info_ = nullptr;
 
@@ -154,7 +156,7 @@ private:
 
     // What the text controls show now, so that showView skips what is unchanged.
     struct Shown {
-        std::string Frame1, Label3, Label5, Label6, Label7, Label8, Label9, Label12, Text2, Text4;
+        std::string Frame1, Label3, Label5, Label6, Label7, Label8, Label9, Label12, Text2, Text4, loadSummary;
         QString progress;
         std::size_t debugLength = 0;
         int scrollMinimum = -1, scrollMaximum = -1, scrollPosition = -1;

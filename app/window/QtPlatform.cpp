@@ -4,9 +4,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
-#include <QRegularExpression>
 
-#include "app/window/CaptureSelection.h"
+#include "app/window/PathText.h"
 
 namespace skarna::window {
 
@@ -21,30 +20,22 @@ void QtMessageBoxes::showInformation(const std::string& text, const std::string&
     box.exec();
 }
 
-QStringList qtNameFilters(const std::string& filter) {
-    const QStringList parts = QString::fromLatin1(filter).split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i];
-        description.remove(QRegularExpression(QStringLiteral("\\s*\\([^)]*\\)\\s*$")));
-        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        for (QString& pattern : patterns)
-            if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
-        filters << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-    }
-    return filters;
+QStringList qtNameFilters(const std::vector<FileTypeFilter>& filters) {
+    QStringList names;
+    for (const FileTypeFilter& filter : filters)
+        names << QString::fromLatin1(filter.description) + QStringLiteral(" (") + QString::fromLatin1(filter.pattern) +
+                     QLatin1Char(')');
+    return names;
 }
 
-FileDialogAnswer QtFileOpenDialog::runOpenDialog(const FileDialogRequest& request) {
+std::optional<std::vector<std::string>> QtFileOpenDialog::chooseFiles(const FileOpenRequest& request) {
     QFileDialog dialog(parent_);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilters(qtNameFilters(request.filter));
-    if (!request.initialFileName.empty()) dialog.selectFile(QString::fromLatin1(request.initialFileName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {DialogOutcome::Cancelled, {}};
-    std::string selection = selectionTextFor(dialog.selectedFiles());
-    if (selection.size() > request.maxSelectionLength) return {DialogOutcome::TooLong, {}};
-    return {DialogOutcome::Chosen, std::move(selection)};
+    dialog.setNameFilters(qtNameFilters(request.filters));
+    if (!request.startFolder.empty()) dialog.setDirectory(displayPath(request.startFolder));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return logicPaths(dialog.selectedFiles());
 }
 
 QtPointerControl::~QtPointerControl() {

@@ -29,20 +29,18 @@ private:
     QPointer<QWidget> parent_;
 };
 
-// Qt's multi-select open dialog; its answer is the selection text of the platform
-// dialog, so that the logic's limit on its length applies.
+// Qt's open dialog with multiple selection.
 class QtFileOpenDialog final : public FileOpenDialog {
 public:
     explicit QtFileOpenDialog(QWidget* parent) : parent_(parent) {}
-    FileDialogAnswer runOpenDialog(const FileDialogRequest& request) override;
+    std::optional<std::vector<std::string>> chooseFiles(const FileOpenRequest& request) override;
 
 private:
     QPointer<QWidget> parent_;
 };
 
-// "KISS Files (*.kss)|*.kss|All Files (*.*)|*.*" as Qt's name filters:
-// "KISS Files (*.kss)", "All Files (*)".
-QStringList qtNameFilters(const std::string& filter);
+// The dialog's type list as Qt's name filters: "KISS Files (*.kss)", "All Files (*)".
+QStringList qtNameFilters(const std::vector<FileTypeFilter>& filters);
 
 class QtPointerControl final : public PointerControl {
 public:

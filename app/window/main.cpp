@@ -12,7 +12,7 @@ int main(int argc, char* argv[]) {
     QApplication::setStyle(QStringLiteral("Fusion"));
 
     skarna::DecoderSession session;
-    session.decimalSeparator = skarna::decimalSeparatorFromEnvironment();
+    session.display.decimalSeparator = skarna::decimalSeparatorFromEnvironment();
 
     skarna::window::MainWindow window(session);
     window.load(QCoreApplication::applicationDirPath());

@@ -50,10 +50,11 @@ TEST(DamagedInputs, EachIsReadAsFarAsItCanBeAndNothingCrashes) {
         std::string file;
         std::string beacons;       // the summary's count
         std::string seenOnStderr;  // empty: nothing is printed there
+        int status = 0;            // 1: no file of the batch could be read
     };
     const Case cases[] = {
         {"an empty file", ws.put("empty.kss", ""), "0", ""},
-        {"a directory given as a file", ws.at("folder.kss"), "0", "cannot read"},
+        {"a directory given as a file", ws.at("folder.kss"), "0", "cannot read", 1},
         {"a capture cut in the middle of a frame", ws.put("cut.kss", threeFrames + kissBeacons(1).substr(0, 150)),
          "3", ""},
         {"one endless frame without FEND", ws.put("endless.kss", std::string(20 << 20, '\x01')), "0", ""},
@@ -66,7 +67,7 @@ TEST(DamagedInputs, EachIsReadAsFarAsItCanBeAndNothingCrashes) {
     };
     for (const Case& c : cases) {
         const Outcome outcome = ws.run({c.file});
-        EXPECT_EQ(outcome.status, 0) << c.name;
+        EXPECT_EQ(outcome.status, c.status) << c.name;
         EXPECT_TRUE(says(outcome.out, "beacon records: " + c.beacons)) << c.name << "\n" << outcome.out;
         if (c.seenOnStderr.empty()) {
             EXPECT_EQ(outcome.err, "") << c.name;

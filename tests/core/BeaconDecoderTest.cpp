@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/BeaconDecoder.h"
+#include "decode/BeaconDecoder.h"
 #include "core/DecodeFailure.h"
-#include "core/TelemetryCore.h"
+#include "decode/TelemetryCore.h"
 #include "support/FrameDecoding.h"
 #include "support/TestFrames.h"
 

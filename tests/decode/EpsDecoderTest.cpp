@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/BeaconDecoder.h"
+#include "decode/BeaconDecoder.h"
 #include "core/DecodeFailure.h"
-#include "core/TelemetryCore.h"
+#include "decode/TelemetryCore.h"
 #include "decode/SubsystemDecoders.h"
 #include "intake/KissCaptureReader.h"
 #include "support/FrameDecoding.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/BeaconDecoder.h"
-#include "core/TelemetryCore.h"
+#include "decode/BeaconDecoder.h"
+#include "decode/TelemetryCore.h"
 #include "decode/ObcDecoder.h"
 #include "decode/SubsystemDecoders.h"
 #include "support/FrameDecoding.h"
@@ -111,7 +111,6 @@ TEST_F(ObcDecoding, GoldenFrameWithEverySectionDecodesFieldByField) {
     EXPECT_FALSE(r.values.wasWritten(75));
     EXPECT_EQ(r.gnssTime, "23_11_22 13_45_09 (UTC)");
     EXPECT_EQ(r.channelBits, "100000000000000000000001");
-    EXPECT_EQ(r.spare, "");
 }
 
 TEST_F(ObcDecoding, EachSectionListsItsLineWithTheCursorOfTheOneBefore) {

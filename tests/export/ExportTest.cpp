@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/DecoderSession.h"
+#include "app/ExportCommands.h"
 #include "export/CsvExporter.h"
 #include "export/ExportFile.h"
 #include "export/TlmReportWriter.h"
@@ -101,7 +102,7 @@ TEST_F(Exports, TlmReportMatchesTheGoldenFile) {
     rows[127].valueText = "7";
     rows[128].valueText = "never written";
 
-    ASSERT_TRUE(writeTlmReport(*session));
+    ASSERT_TRUE(writeTlmCommand(*session));
     const std::string report = folder.path() + "/pass.2020.tlm";
     EXPECT_EQ(session->view.Text4, report + " has been written");
     EXPECT_EQ(readWhole(report), golden("report.tlm"));
@@ -110,7 +111,7 @@ TEST_F(Exports, TlmReportMatchesTheGoldenFile) {
 TEST_F(Exports, TlmReportLinesHaveTheirColumns) {
     loaded(folder.path() + "/pass.kss");
     session->view.panel.rows[2].valueText = "5";
-    ASSERT_TRUE(writeTlmReport(*session));
+    ASSERT_TRUE(writeTlmCommand(*session));
     const auto lines = crlfLines(readWhole(folder.path() + "/pass.tlm"));
     ASSERT_EQ(lines.size(), 67u);
     EXPECT_EQ(lines[0], "Skarna-1 Telemetry Report: pass.kss");
@@ -130,7 +131,7 @@ TEST_F(Exports, TlmReportLinesHaveTheirColumns) {
 TEST_F(Exports, CsvExportMatchesTheGoldenFile) {
     const std::string input = folder.path() + "/pass.kss";
     loaded(input);
-    session->decimalSeparator = ',';
+    session->display.decimalSeparator = ',';
     TelemetryStore& store = session->core.store;
     store.resetCounts();
     for (int r = 1; r <= 3; ++r) {
@@ -160,7 +161,7 @@ TEST_F(Exports, CsvExportMatchesTheGoldenFile) {
     store.obcAt(1).values.store(71, 9);
     store.obcAt(1).values.store(128, 22.5);
 
-    ASSERT_TRUE(writeCsvExport(*session));
+    ASSERT_TRUE(writeCsvCommand(*session));
     const std::string exported = folder.path() + "/pass.csv";
     EXPECT_EQ(session->view.Text4, exported + " has been written");
     EXPECT_EQ(readWhole(exported), golden("export.csv"));
@@ -169,7 +170,7 @@ TEST_F(Exports, CsvExportMatchesTheGoldenFile) {
 TEST_F(Exports, CsvExportWithoutBeaconsHoldsTheHeaderAlone) {
     loaded(folder.path() + "/pass.kss");
     session->core.store.resetCounts();
-    ASSERT_TRUE(writeCsvExport(*session));
+    ASSERT_TRUE(writeCsvCommand(*session));
     const auto lines = crlfLines(readWhole(folder.path() + "/pass.csv"));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), ';'), 130);
@@ -203,10 +204,10 @@ TEST(CsvTimeField, QuotesWhatWouldSplitTheLineAndDefusesFormulas) {
 }
 
 TEST_F(Exports, BeforeAnyLoadNothingIsWritten) {
-    EXPECT_FALSE(writeTlmReport(*session));
+    EXPECT_FALSE(writeTlmCommand(*session));
     EXPECT_EQ(session->view.Text4, "no input file");
     session->view.Text4.clear();
-    EXPECT_FALSE(writeCsvExport(*session));
+    EXPECT_FALSE(writeCsvCommand(*session));
     EXPECT_EQ(session->view.Text4, "no input file");
     EXPECT_TRUE(folder.names().empty());
 }
@@ -217,7 +218,7 @@ TEST_F(Exports, TheCsvExportNeverReplacesItsOwnInput) {
     loaded(input);
     session->core.store.resetCounts();
 
-    ASSERT_TRUE(writeCsvExport(*session));
+    ASSERT_TRUE(writeCsvCommand(*session));
     EXPECT_EQ(readWhole(input), "the SatNOGS export\r\n");
     EXPECT_EQ(session->view.Text4, folder.path() + "/pass-export.csv has been written");
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"pass-export.csv", "pass.csv"}));
@@ -226,7 +227,7 @@ TEST_F(Exports, TheCsvExportNeverReplacesItsOwnInput) {
     const std::string other = folder.path() + "/other.csv";
     std::ofstream(other, std::ios::binary) << "another export\r\n";
     session->view.List3.add(other);
-    ASSERT_TRUE(writeCsvExport(*session, other));
+    ASSERT_TRUE(writeCsvCommand(*session, other));
     EXPECT_EQ(readWhole(other), "another export\r\n");
     EXPECT_TRUE(std::filesystem::exists(folder.path() + "/other-export.csv"));
 }
@@ -234,9 +235,9 @@ TEST_F(Exports, TheCsvExportNeverReplacesItsOwnInput) {
 TEST_F(Exports, WritingAgainReplacesTheEarlierFile) {
     loaded(folder.path() + "/pass.kss");
     session->view.panel.rows[0].valueText = "first";
-    ASSERT_TRUE(writeTlmReport(*session));
+    ASSERT_TRUE(writeTlmCommand(*session));
     session->view.panel.rows[0].valueText = "second";
-    ASSERT_TRUE(writeTlmReport(*session));
+    ASSERT_TRUE(writeTlmCommand(*session));
     const std::string report = readWhole(folder.path() + "/pass.tlm");
     EXPECT_NE(report.find("second"), std::string::npos);
     EXPECT_EQ(report.find("first"), std::string::npos);
@@ -272,9 +273,9 @@ TEST_F(Exports, AFailedWriteLeavesTheEarlierFileAndSaysSo) {
     std::ofstream(exported, std::ios::binary) << "earlier export";
     {
         FileSizeLimit limit(64);
-        EXPECT_FALSE(writeTlmReport(*session));
+        EXPECT_FALSE(writeTlmCommand(*session));
         EXPECT_EQ(session->view.Text4, report + " could not be written");
-        EXPECT_FALSE(writeCsvExport(*session));
+        EXPECT_FALSE(writeCsvCommand(*session));
         EXPECT_EQ(session->view.Text4, exported + " could not be written");
     }
     EXPECT_EQ(readWhole(report), "earlier report");
@@ -283,7 +284,7 @@ TEST_F(Exports, AFailedWriteLeavesTheEarlierFileAndSaysSo) {
 
     // A folder that does not exist.
     loaded(folder.path() + "/missing/pass.kss");
-    EXPECT_FALSE(writeTlmReport(*session));
+    EXPECT_FALSE(writeTlmCommand(*session));
     EXPECT_EQ(session->view.Text4, folder.path() + "/missing/pass.tlm could not be written");
 }
 
@@ -291,8 +292,8 @@ TEST_F(Exports, RefusedWhileABatchIsLoading) {
     loaded(folder.path() + "/pass.kss");
     session->view.Text4 = "reading";
     session->loading = true;
-    EXPECT_FALSE(writeTlmReport(*session));
-    EXPECT_FALSE(writeCsvExport(*session));
+    EXPECT_FALSE(writeTlmCommand(*session));
+    EXPECT_FALSE(writeCsvCommand(*session));
     EXPECT_EQ(session->view.Text4, "reading");
     EXPECT_TRUE(folder.names().empty());
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/DecoderSession.h"
+#include "app/ExportCommands.h"
 #include "export/ScreenshotSaver.h"
 #include "support/FakePlatform.h"
 
@@ -58,7 +59,7 @@ TEST_F(Screenshot, HidesTheTwoControlsSavesTheBmpAndStartsTheConverterWithoutASh
         refreshesBeforeEvents = fake.viewRefreshes;
         EXPECT_EQ(fake.canvasCopies, 0);
     });
-    saveScreenshot(*session);
+    screenshotCommand(*session);
 
     EXPECT_TRUE(hiddenWhileEventsRan);
     EXPECT_EQ(refreshesBeforeEvents, 1);
@@ -80,7 +81,7 @@ TEST_F(Screenshot, HidesTheTwoControlsSavesTheBmpAndStartsTheConverterWithoutASh
 
 TEST_F(Screenshot, AMissingConverterIsReportedAndTheBmpStaysSaved) {
     fake.converterFound = false;
-    saveScreenshot(*session);
+    screenshotCommand(*session);
     ASSERT_EQ(fake.messages.size(), 1u);
     EXPECT_EQ(fake.messages[0].text, "nconvert.exe not found");
     EXPECT_EQ(fake.messages[0].title, "Error");
@@ -100,7 +101,7 @@ TEST_F(Screenshot, ABmpThatCannotBeSavedStopsBeforeTheConverter) {
         SCOPED_TRACE(c.name);
         fake.canCopy = c.canCopy;
         fake.canSaveBmp = c.canSave;
-        saveScreenshot(*session);
+        screenshotCommand(*session);
         EXPECT_EQ(session->view.Text4, bmp() + " could not be saved");
         EXPECT_TRUE(session->view.Check1Visible);
         EXPECT_TRUE(session->view.Command1Visible);
@@ -112,7 +113,7 @@ TEST_F(Screenshot, ABmpThatCannotBeSavedStopsBeforeTheConverter) {
 
 TEST_F(Screenshot, BeforeAnyLoadThereIsNoPicture) {
     session->inputPath.clear();
-    saveScreenshot(*session);
+    screenshotCommand(*session);
     EXPECT_EQ(session->view.Text4, "no input file");
     EXPECT_EQ(fake.canvasCopies, 0);
     EXPECT_EQ(fake.pendingEventRuns, 0);

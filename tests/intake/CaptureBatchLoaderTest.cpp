@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "app/DecoderSession.h"
+#include "app/ExportCommands.h"
 #include "export/CsvExporter.h"
 #include "export/TlmReportWriter.h"
-#include "intake/CaptureBatchLoader.h"
+#include "app/OpenCommands.h"
 #include "support/TempFolder.h"
 #include "support/FakePlatform.h"
 #include "support/TestFrames.h"
@@ -26,8 +27,8 @@ using test::chosenFiles;
 using test::FakePlatform;
 using test::TelemetryFrame;
 
-constexpr const char* KISS_FILTER = "KISS Files (*.kss)|*.kss|All Files (*.*)|*.*";
-constexpr const char* CSV_FILTER = "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*";
+const std::vector<FileTypeFilter> KISS_FILTER = {{"KISS Files", "*.kss"}, {"All Files", "*"}};
+const std::vector<FileTypeFilter> CSV_FILTER = {{"CSV Files", "*.csv"}, {"All Files", "*"}};
 
 // A folder of capture files that goes with the test.
 struct CaptureFolder : test::TempFolder {
@@ -103,10 +104,8 @@ TEST_F(BatchLoading, KissBatchResetsEverythingAndReadsTheFilesSortedWithoutRegar
     openKissFiles(*session);
 
     ASSERT_EQ(fake.dialogRequests.size(), 1u);
-    EXPECT_EQ(fake.dialogRequests[0].filter, KISS_FILTER);
-    EXPECT_EQ(fake.dialogRequests[0].initialFileName, "");
-    EXPECT_EQ(fake.dialogRequests[0].flags, 0x80200u);
-    EXPECT_EQ(fake.dialogRequests[0].maxSelectionLength, 2048u);
+    EXPECT_EQ(fake.dialogRequests[0].filters, KISS_FILTER);
+    EXPECT_EQ(fake.dialogRequests[0].startFolder, "");
 
     const std::vector<std::string> expectedList = {dir + "/A.kss", dir + "/b.kss", dir + "/c.kss"};
     EXPECT_EQ(session->view.List3.entries(), expectedList);
@@ -119,7 +118,7 @@ TEST_F(BatchLoading, KissBatchResetsEverythingAndReadsTheFilesSortedWithoutRegar
     EXPECT_EQ(scrollMaximumBeforeFile[1], 1);  // the scroll bar covers the beacons of A.kss
     EXPECT_EQ(scrollMaximumBeforeFile[2], 3);  // and then of A.kss and b.kss
     EXPECT_EQ(session->view.HScroll1.maximum, 6);
-    EXPECT_EQ(session->selectedChannel, 5);
+    EXPECT_EQ(session->view.selectedChannel, 5);
     EXPECT_TRUE(session->view.panel.rows[5].chosen);
     EXPECT_EQ(session->view.Frame1, "TX PA Volt (V)");
 
@@ -144,7 +143,7 @@ TEST_F(BatchLoading, CsvBatchResetsOnlyTheCountsAndShowsTheLineBeingRead) {
     fake.dialogAnswers.push_back(chosenFile(csv));
     openCsvFiles(*session);
 
-    EXPECT_EQ(fake.dialogRequests.back().filter, CSV_FILTER);
+    EXPECT_EQ(fake.dialogRequests.back().filters, CSV_FILTER);
     EXPECT_EQ(session->view.List3.entries(), std::vector<std::string>{csv});
     EXPECT_EQ(rfIdsOfBeacons(session->core.store), (std::vector<double>{7, 7, 7}));
     EXPECT_EQ(session->inputPath, csv);
@@ -158,7 +157,7 @@ TEST_F(BatchLoading, CsvBatchResetsOnlyTheCountsAndShowsTheLineBeingRead) {
 
 TEST_F(BatchLoading, CancellingTheFirstDialogReadsNothingButTheResetHappened) {
     session->view.panel.rows[3].valueText = "old";
-    fake.dialogAnswers.push_back({DialogOutcome::Cancelled, {}});
+    fake.dialogAnswers.push_back(test::CANCELLED);
     openKissFiles(*session);
 
     EXPECT_TRUE(session->view.List3.empty());
@@ -188,7 +187,7 @@ TEST_F(BatchLoading, CancellingAfterALoadReadsTheSameListAgainWithTheNewCommands
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake.busyPointerChanges.clear();
-        fake.dialogAnswers.push_back({DialogOutcome::Cancelled, {}});
+        fake.dialogAnswers.push_back(test::CANCELLED);
         c.command(*session, {});
         EXPECT_EQ(session->view.List3.entries(), std::vector<std::string>{kiss});
         EXPECT_EQ(session->inputPath, kiss);
@@ -204,11 +203,13 @@ TEST_F(BatchLoading, ASelectionTooLongForTheDialogShowsTheMessageAndReadsNothing
 
     struct Case {
         const char* name;
-        FileDialogAnswer answer;
+        std::optional<std::vector<std::string>> answer;
     };
     const Case cases[] = {
-        {"the dialog reports the overflow", {DialogOutcome::TooLong, {}}},
-        {"a chosen selection of 2049 characters", chosenFile("/" + std::string(2048, 'x'))},
+        {"one chosen file of 2049 characters", chosenFile("/" + std::string(2048, 'x'))},
+        // "/caps", then NUL and each name: 5 + 1001 + 1051 characters
+        {"names that make the selection 2057 characters long",
+         chosenFiles("/caps", {std::string(1000, 'a'), std::string(1050, 'b')})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,36 +236,21 @@ TEST_F(BatchLoading, ASelectionOfExactly2048CharactersIsTaken) {
     EXPECT_EQ(session->inputPath, path);  // a file that cannot be read yields no records, the batch goes on
 }
 
-TEST_F(BatchLoading, AFailedDialogEndsTheCommandSilently) {
-    const std::string kiss = folder.put("pass.kss", kissCapture(1, 2));
-    fake.dialogAnswers.push_back(chosenFile(kiss));
-    openKissFiles(*session);
-    fake.busyPointerChanges.clear();
-
-    fake.dialogAnswers.push_back({DialogOutcome::Failed, {}});
-    openCsvFiles(*session);
-    EXPECT_TRUE(fake.messages.empty());
-    EXPECT_TRUE(fake.busyPointerChanges.empty());
-    EXPECT_EQ(session->core.store.count(ChannelGroup::Beacon), 0);
-    EXPECT_EQ(session->view.List3.entries(), std::vector<std::string>{kiss});
-}
-
-TEST(SelectionPaths, OnePathOrTheDirectoryJoinedWithEachName) {
+TEST(SelectionTextLength, OnePathOrTheSharedFolderAndEachName) {
     struct Case {
         const char* name;
-        std::string selection;
         std::vector<std::string> paths;
+        std::size_t length;
     };
     const Case cases[] = {
-        {"one full path", "/caps/pass.kss", {"/caps/pass.kss"}},
-        {"one full path with blanks", "/my caps/pass 1.kss", {"/my caps/pass 1.kss"}},
-        {"directory and names", std::string("/caps\0b.kss\0a.kss", 17), {"/caps/b.kss", "/caps/a.kss"}},
-        {"the root directory gets no second slash", std::string("/\0a.kss", 7), {"/a.kss"}},
-        {"an empty name is no file", std::string("/caps\0a.kss\0\0b.kss", 18), {"/caps/a.kss", "/caps/b.kss"}},
+        {"one full path", {"/caps/pass.kss"}, 14},
+        {"folder and names", {"/caps/b.kss", "/caps/a.kss"}, 5 + 6 + 6},
+        {"files in the root folder", {"/a.kss", "/b.kss"}, 1 + 6 + 6},
+        {"files of two folders, named from the folder they share", {"/caps/x/a.kss", "/caps/y/b.kss"}, 5 + 8 + 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(selectionPaths(c.selection), c.paths);
+        EXPECT_EQ(selectionTextLength(c.paths), c.length);
     }
 }
 
@@ -280,8 +266,8 @@ TEST_F(BatchLoading, CommandsAreRefusedWhileABatchIsLoadingAndTheBatchGoesOn) {
         openKissFiles(*session);
         openCsvFiles(*session);
         refusedLoad = !loadCaptureFiles(*session, CaptureKind::Kiss, {second});
-        EXPECT_FALSE(writeTlmReport(*session));
-        EXPECT_FALSE(writeCsvExport(*session));
+        EXPECT_FALSE(writeTlmCommand(*session));
+        EXPECT_FALSE(writeCsvCommand(*session));
     });
     openKissFiles(*session);
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/TelemetryCore.h"
+#include "decode/TelemetryCore.h"
 #include "decode/SubsystemDecoders.h"
 #include "intake/KissCaptureReader.h"
 #include "intake/KissTimeText.h"

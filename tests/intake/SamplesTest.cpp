@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/TelemetryCore.h"
+#include "decode/TelemetryCore.h"
 #include "decode/SubsystemDecoders.h"
 #include "intake/KissCaptureReader.h"
 #include "intake/SatnogsCsvReader.h"

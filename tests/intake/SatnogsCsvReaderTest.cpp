@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/DecodeFailure.h"
-#include "core/TelemetryCore.h"
+#include "decode/TelemetryCore.h"
 #include "intake/KissCaptureReader.h"
 #include "intake/SatnogsCsvReader.h"
 #include "support/TestFrames.h"

@@ -26,20 +26,19 @@ void FakePlatform::showInformation(const std::string& text, const std::string& t
     messages.push_back({text, title});
 }
 
-FileDialogAnswer FakePlatform::runOpenDialog(const FileDialogRequest& request) {
+std::optional<std::vector<std::string>> FakePlatform::chooseFiles(const FileOpenRequest& request) {
     dialogRequests.push_back(request);
-    if (dialogAnswers.empty()) return {DialogOutcome::Cancelled, {}};
-    FileDialogAnswer answer = dialogAnswers.front();
+    if (dialogAnswers.empty()) return std::nullopt;
+    auto answer = dialogAnswers.front();
     dialogAnswers.pop_front();
     return answer;
 }
 
-std::int16_t FakePlatform::getAsyncKeyState(int virtualKey) {
-    keyQueries.push_back(virtualKey);
-    auto& answers = keyAnswers[virtualKey];
-    if (answers.empty()) return 0;
-    const std::int16_t answer = answers.front();
-    answers.pop_front();
+ModifierKeys FakePlatform::newlyPressedKeys() {
+    ++keyQueries;
+    if (keyAnswers.empty()) return {};
+    const ModifierKeys answer = keyAnswers.front();
+    keyAnswers.pop_front();
     return answer;
 }
 
@@ -66,15 +65,14 @@ bool FakePlatform::startDetached(const std::string& program, const std::vector<s
     return true;
 }
 
-FileDialogAnswer chosenFiles(const std::string& directory, const std::vector<std::string>& names) {
-    std::string selection = directory;
-    for (const std::string& name : names) {
-        selection += '\0';
-        selection += name;
-    }
-    return {DialogOutcome::Chosen, selection};
+std::optional<std::vector<std::string>> chosenFiles(const std::string& directory, const std::vector<std::string>& names) {
+    std::vector<std::string> paths;
+    for (const std::string& name : names) paths.push_back(directory + "/" + name);
+    return paths;
 }
 
-FileDialogAnswer chosenFile(const std::string& fullPath) { return {DialogOutcome::Chosen, fullPath}; }
+std::optional<std::vector<std::string>> chosenFile(const std::string& fullPath) {
+    return std::vector<std::string>{fullPath};
+}
 
 }  // namespace skarna::test

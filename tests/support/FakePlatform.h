@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,20 +36,20 @@ public:
 
     void runPendingEvents() override;
     void showInformation(const std::string& text, const std::string& title) override;
-    FileDialogAnswer runOpenDialog(const FileDialogRequest& request) override;
-    std::int16_t getAsyncKeyState(int virtualKey) override;
+    std::optional<std::vector<std::string>> chooseFiles(const FileOpenRequest& request) override;
+    ModifierKeys newlyPressedKeys() override;
     void setBusyPointer(bool busy) override;
     bool copyClientAreaToCanvas() override;
     bool saveCanvasAsBmp(const std::string& path) override;
     bool startDetached(const std::string& program, const std::vector<std::string>& arguments) override;
     void refreshView() override { ++viewRefreshes; }
 
-    // Answers of the next dialogs, in order; a dialog with none queued is cancelled.
-    std::deque<FileDialogAnswer> dialogAnswers;
-    std::vector<FileDialogRequest> dialogRequests;
-    // Queued answers of the key-state query per virtual key; 0 once used up.
-    std::map<int, std::deque<std::int16_t>> keyAnswers;
-    std::vector<int> keyQueries;
+    // Answers of the next dialogs, in order (none: cancelled); a dialog with none queued is cancelled.
+    std::deque<std::optional<std::vector<std::string>>> dialogAnswers;
+    std::vector<FileOpenRequest> dialogRequests;
+    // Queued answers of the key-state query; no key once used up.
+    std::deque<ModifierKeys> keyAnswers;
+    int keyQueries = 0;
     // Run, and then dropped, by the next runPendingEvents (a user's click while events run).
     std::vector<std::function<void()>> pendingEventHooks;
     int pendingEventRuns = 0;
@@ -64,9 +64,10 @@ public:
     int viewRefreshes = 0;
 };
 
-// Chooses files in the next dialog: one full path, or a directory and names
-// joined with NUL as the platform's dialog returns several.
-FileDialogAnswer chosenFiles(const std::string& directory, const std::vector<std::string>& names);
-FileDialogAnswer chosenFile(const std::string& fullPath);
+// The answer of a dialog in which the user chose the named files of a folder, or one file.
+std::optional<std::vector<std::string>> chosenFiles(const std::string& directory, const std::vector<std::string>& names);
+std::optional<std::vector<std::string>> chosenFile(const std::string& fullPath);
+// The answer of a cancelled dialog.
+inline constexpr std::nullopt_t CANCELLED = std::nullopt;
 
 }  // namespace skarna::test

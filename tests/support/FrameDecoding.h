@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "core/BeaconDecoder.h"
-#include "core/TelemetryCore.h"
+#include "decode/BeaconDecoder.h"
+#include "decode/TelemetryCore.h"
 #include "support/TestFrames.h"
 
 namespace skarna::test {

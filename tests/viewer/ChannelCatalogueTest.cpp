@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ChannelTable.h"
 #include "viewer/ChannelCatalogue.h"
 #include "viewer/MainWindowView.h"
 
@@ -16,7 +17,7 @@ TEST(ChannelCatalogue, CaptionsAreExactlyAsNamed) {
         {29, "RF2 \xB5" "C Curr"}, {47, "n OC OBC"},     {70, "PWR Magnet Z"}, {71, "Mesage ID"},
         {115, "Temp Obj #2"},  {123, "Ch/Decision"},     {128, "Temperature"},
     };
-    const auto& catalogue = channelCatalogue();
+    const auto& catalogue = channelDefinitions();
     for (const auto& [channel, caption] : captions) {
         ASSERT_NE(catalogue[channel].caption, nullptr) << channel;
         EXPECT_EQ(catalogue[channel].caption, caption) << channel;
@@ -49,7 +50,7 @@ TEST(ChannelCatalogue, UnitsGroupedByText) {
     for (const auto& [unit, channels] : channelsByUnit)
         for (int channel : channels) expected[channel] = unit;
     ASSERT_EQ(expected.size(), 77u);
-    for (const auto& entry : channelCatalogue()) {
+    for (const auto& entry : channelDefinitions()) {
         const auto found = expected.find(entry.channel);
         EXPECT_EQ(entry.unit, found == expected.end() ? std::string() : found->second) << entry.channel;
     }

@@ -127,7 +127,7 @@ TEST(ChannelChart, FirstObcSetWithoutPositiveValuesKeepsTheStartMinimum) {
 
 TEST(ChannelChart, ObcValuesReachTheChartUnchangedUnderADecimalComma) {
     ViewerSession s;
-    s->decimalSeparator = ',';
+    s.settings.decimalSeparator = ',';
     s.addObc("t", {{71, 42}, {111, 12.5}});
     s.addObc("t", {{71, 43}, {111, -0.25}});
 
@@ -149,7 +149,7 @@ TEST(ChannelChart, AnEventDuringTheDrawLeavesItsSourceLinesToTheRestOfTheDraw) {
     selectChannel(*s, 76);
 
     EXPECT_EQ(s.fake.pendingEventRuns, 1);
-    EXPECT_EQ(s->selectedChannel, 80);
+    EXPECT_EQ(s.view().selectedChannel, 80);
     EXPECT_EQ(column(s.view().MSChart1, 1), (std::vector<double>{400, 300}));
     EXPECT_FALSE(s.view().MSChart1.valueAxis.automatic);
     EXPECT_EQ(s.view().MSChart1.valueAxis.maximum, 21);
@@ -158,25 +158,23 @@ TEST(ChannelChart, AnEventDuringTheDrawLeavesItsSourceLinesToTheRestOfTheDraw) {
 TEST(ChannelChart, ANewlyPressedKeyChartsTheVectorOfTheChannel) {
     struct KeyCase {
         const char* name;
-        std::int16_t shift;
-        std::int16_t rightButton;
+        ModifierKeys keys;
         int channel;
         int columns;  // 3 for the vector chart, 1 for the channel chart
     };
+    // A key held since the last click, or pressed and let go, is no newly pressed key.
     const KeyCase cases[] = {
-        {"Shift newly pressed", KEY_DOWN_AND_NEWLY_PRESSED, 0, 94, 3},
-        {"right button newly pressed", 0, KEY_DOWN_AND_NEWLY_PRESSED, 94, 3},
-        {"Shift held since the last click", KEY_DOWN_ALREADY_REPORTED, 0, 94, 1},
-        {"pressed and let go", 1, 1, 94, 1},
-        {"no key", 0, 0, 94, 1},
+        {"Shift newly pressed", {true, false}, 94, 3},
+        {"right button newly pressed", {false, true}, 94, 3},
+        {"both", {true, true}, 94, 3},
+        {"no key newly pressed", {}, 94, 1},
     };
     for (const auto& c : cases) {
         ViewerSession s;
         for (int n = 1; n <= 2; ++n) s.addObc(timeOfRecord(n), {{71, n}, {93, n}, {94, 10.0 * n}, {95, 100.0 * n}});
-        s.fake.keyAnswers[VK_SHIFT] = {c.shift};
-        s.fake.keyAnswers[VK_RBUTTON] = {c.rightButton};
+        s.fake.keyAnswers = {c.keys};
         selectChannel(*s, c.channel);
-        EXPECT_EQ(s.fake.keyQueries, (std::vector<int>{VK_SHIFT, VK_RBUTTON})) << c.name;
+        EXPECT_EQ(s.fake.keyQueries, 1) << c.name;
         EXPECT_EQ(s.view().MSChart1.columns, c.columns) << c.name;
     }
 }
@@ -191,7 +189,7 @@ TEST(ChannelChart, VectorChartShowsTheTripleAndLeavesTheChannelChartSettings) {
     const std::vector<std::string> lines = s.view().List1.entries();
     const std::string span = s.view().Label5;
 
-    s.fake.keyAnswers[VK_SHIFT] = {KEY_DOWN_AND_NEWLY_PRESSED};
+    s.fake.keyAnswers = {ModifierKeys{.shift = true}};
     chooseChart(*s, 94);
 
     const ChartContent& chart = s.view().MSChart1;
@@ -215,11 +213,11 @@ TEST(ChannelChart, VectorChartShowsTheTripleAndLeavesTheChannelChartSettings) {
     EXPECT_GT(chart.revision, before.revision);
 
     // A Check1 click redraws the selected channel without asking the keys.
-    s->selectedChannel = 94;
+    s.view().selectedChannel = 94;
     s.view().Check1 = true;
-    const auto queries = s.fake.keyQueries.size();
-    drawChannel(*s, s->selectedChannel);
-    EXPECT_EQ(s.fake.keyQueries.size(), queries);
+    const auto queries = s.fake.keyQueries;
+    drawChannel(*s, s.view().selectedChannel);
+    EXPECT_EQ(s.fake.keyQueries, queries);
     EXPECT_EQ(chart.columns, 1);
     EXPECT_EQ(chart.kind, ChartKind::Bar);
     EXPECT_EQ(column(chart, 1), (std::vector<double>{20, 10}));
@@ -233,7 +231,7 @@ TEST(ChannelChart, AKeyOnANonVectorChannelDrawsNothingButTheSelectionStillChange
     const ChartContent before = s.view().MSChart1;
     const std::vector<std::string> lines = s.view().List1.entries();
 
-    s.fake.keyAnswers[VK_SHIFT] = {KEY_DOWN_AND_NEWLY_PRESSED};
+    s.fake.keyAnswers = {ModifierKeys{.shift = true}};
     selectChannel(*s, 5);
 
     EXPECT_EQ(s.view().MSChart1.revision, before.revision);
@@ -265,7 +263,7 @@ TEST(ChannelChart, AGroupWithoutRecordsEmptiesTheSourceLinesAndDrawsNothing) {
 
 TEST(ChannelChart, Check1BeforeAnyLoadDrawsNothing) {
     ViewerSession s(false);
-    drawChannel(*s, s->selectedChannel);
+    drawChannel(*s, s.view().selectedChannel);
     const ChartContent& chart = s.view().MSChart1;
     EXPECT_EQ(chart.rows, 0);
     EXPECT_EQ(chart.revision, 0u);

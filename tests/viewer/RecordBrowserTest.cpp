@@ -22,7 +22,7 @@ struct DisplayCase {
 // Puts the value into record 1 of the channel's group and selects the channel.
 std::string shownText(const DisplayCase& c, char decimalSeparator = '.') {
     ViewerSession s;
-    s->decimalSeparator = decimalSeparator;
+    s.settings.decimalSeparator = decimalSeparator;
     switch (*groupOf(c.channel)) {
     case ChannelGroup::Beacon: s.addBeacon("t", {{c.channel, c.value}}); break;
     case ChannelGroup::Eps: s.addEps("t", {{c.channel, c.value}}); break;
@@ -108,7 +108,7 @@ TEST(RecordBrowser, SelectingNamesMarksAndShowsTheRecordAtThePosition) {
 
     selectChannel(*s, 5);
 
-    EXPECT_EQ(s->selectedChannel, 5);
+    EXPECT_EQ(s.view().selectedChannel, 5);
     EXPECT_EQ(s.view().Frame1, "TX PA Volt (V)");
     EXPECT_EQ(s.view().Text2, "#7 / 120");
     EXPECT_EQ(s.view().HScroll1.maximum, 120);
@@ -191,7 +191,7 @@ TEST(RecordBrowser, OnlyADataType3RecordReplacesTheMessage) {
 
 TEST(RecordBrowser, ObcRecordFillsTheGnssLinesAndTheDecisionBits) {
     ViewerSession s;
-    s->decimalSeparator = ',';
+    s.settings.decimalSeparator = ',';
     ObcRecord& first = s.addObc("o1", {{74, 10}, {111, 1234.5}});
     first.gnssTime = "2020-02-01 12:00:00";
     first.channelBits = "101100000000000000000011";

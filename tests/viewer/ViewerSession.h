@@ -1,35 +1,37 @@
 #pragma once
 
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "app/DecoderSession.h"
+#include "core/TelemetryStore.h"
 #include "support/FakePlatform.h"
 #include "viewer/ChannelCatalogue.h"
+#include "viewer/Viewer.h"
 
 namespace skarna::test {
 
 using ChannelValue = std::pair<int, double>;
 
-// A session as after start-up and a load start: the catalogue in the panel,
-// the counts set to 0, the fake platform installed.
+// What the record browser and the charts work on, as after start-up and a load
+// start: the catalogue in the panel, the counts set to 0, a fake platform.
 struct ViewerSession {
     FakePlatform fake;
-    std::unique_ptr<DecoderSession> session = std::make_unique<DecoderSession>();
+    std::unique_ptr<TelemetryStore> records = std::make_unique<TelemetryStore>();
+    std::unique_ptr<MainWindowView> display = std::make_unique<MainWindowView>();
+    DisplaySettings settings;
 
     explicit ViewerSession(bool loadStarted = true) {
-        fake.install(session->platform);
-        applyCatalogue(session->view.panel);
-        if (loadStarted) session->core.store.resetCounts();
+        applyCatalogue(display->panel);
+        if (loadStarted) records->resetCounts();
     }
 
-    DecoderSession& operator*() { return *session; }
-    DecoderSession* operator->() { return session.get(); }
-    TelemetryStore& store() { return session->core.store; }
-    MainWindowView& view() { return session->view; }
-    const std::string& valueText(int channel) { return session->view.panel.rows[channel].valueText; }
+    Viewer operator*() { return {*records, *display, settings, fake, fake}; }
+    TelemetryStore& store() { return *records; }
+    MainWindowView& view() { return *display; }
+    const std::string& valueText(int channel) { return display->panel.rows[channel].valueText; }
 
     BeaconRecord& addBeacon(const std::string& time, std::initializer_list<ChannelValue> values = {}) {
         BeaconRecord& record = store().beaconAt(store().appendRecord(ChannelGroup::Beacon));

@@ -5,6 +5,7 @@
 #include <qcustomplot.h>
 
 #include "WindowFixture.h"
+#include "app/window/QtPlatform.h"
 #include "app/window/TabControl.h"
 
 namespace skarna::test {
@@ -39,7 +40,7 @@ TEST_F(LoadingTest, KissFilesChosenInTheDialogShowTheFirstRecordAndChartChannel5
     loadKiss({&capture});
 
     ASSERT_EQ(fake.dialogRequests.size(), 1u);
-    EXPECT_EQ(fake.dialogRequests[0].filter, "KISS Files (*.kss)|*.kss|All Files (*.*)|*.*");
+    EXPECT_EQ(window::qtNameFilters(fake.dialogRequests[0].filters), QStringList({"KISS Files (*.kss)", "All Files (*)"}));
     EXPECT_EQ(latin1(window->Text4()->text()), capture.path());
     EXPECT_EQ(window->Text2()->text(), "#1 / 3");
     EXPECT_EQ(window->Frame1()->title(), "TX PA Volt (V)");
@@ -59,7 +60,7 @@ TEST_F(LoadingTest, SatnogsExportsChosenInTheDialogAreReadLastLineFirst) {
     loadCsv({&exportFile});
 
     ASSERT_EQ(fake.dialogRequests.size(), 1u);
-    EXPECT_EQ(fake.dialogRequests[0].filter, "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*");
+    EXPECT_EQ(window::qtNameFilters(fake.dialogRequests[0].filters), QStringList({"CSV Files (*.csv)", "All Files (*)"}));
     EXPECT_EQ(window->Text2()->text(), "#1 / 2");
     EXPECT_EQ(window->Text1(0)->text(), "1");
     EXPECT_EQ(window->Label3()->text(), "2020-11-26 10:00:01");
@@ -74,7 +75,7 @@ TEST_F(LoadingTest, CancelledFirstDialogReadsNothing) {
 }
 
 TEST_F(LoadingTest, TooLongASelectionShowsTheMessageAndReadsNothing) {
-    fake.dialogAnswers.push_back({DialogOutcome::TooLong, {}});
+    fake.dialogAnswers.push_back(chosenFile("/" + std::string(2048, 'x')));
     window->MnuOpenKissFile()->trigger();
     ASSERT_EQ(fake.messages.size(), 1u);
     EXPECT_EQ(fake.messages[0].text, "Es wurden zu viele Dateien ausgew\xE4hlt!");

@@ -52,7 +52,7 @@ void WindowTest::writeProgramFile(const std::string& name, const std::string& by
 
 namespace {
 
-FileDialogAnswer answerFor(const std::vector<const TempFile*>& files) {
+std::optional<std::vector<std::string>> answerFor(const std::vector<const TempFile*>& files) {
     if (files.size() == 1) return chosenFile(files.front()->path());
     std::vector<std::string> names;
     for (const TempFile* file : files) names.push_back(file->path().substr(5));  // after "/tmp/"

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "core/DebugEcho.h"
+#include "decode/DebugEcho.h"
 #include "core/FrameBuffer.h"
-#include "core/SectionListing.h"
+#include "decode/SectionListing.h"
 #include "core/TelemetryStore.h"
 
 namespace skarna {

@@ -1,4 +1,4 @@
-#include "core/DebugEcho.h"
+#include "decode/DebugEcho.h"
 
 #include "core/FrameBuffer.h"
 

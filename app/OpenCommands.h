@@ -2,13 +2,15 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "intake/BatchLoader.h"
 
 namespace skarna {
 
 struct DecoderSession;
-class CaptureReader;
 
 // Where a batch stands: told before each capture file is read and once more
 // when the batch ends, for a progress line (the command line, the window's status).
@@ -20,10 +22,10 @@ struct BatchProgress {
 };
 using BatchProgressCallback = std::function<void(const BatchProgress&)>;
 
-enum class CaptureKind { Kiss, SatnogsCsv };
-
 // The message of a selection longer than the dialog can return.
 inline constexpr const char* TOO_MANY_FILES_MESSAGE = "Es wurden zu viele Dateien ausgew\xE4hlt!";
+// The longest selection text (the folder and the chosen names) the dialog returns.
+inline constexpr std::size_t LONGEST_SELECTION = 2048;
 
 // File > "Open Kiss File": resets the panel, the counts and the section listing,
 // asks for files and loads them with the KISS capture reader.
@@ -35,16 +37,13 @@ void openCsvFiles(DecoderSession& session, const BatchProgressCallback& progress
 // Loads the given files as if they had been chosen in the dialog of the
 // command of that kind (the window's command line and drag-and-drop, and
 // skarna-decode): the same reset, List3 replaced by the paths, the same load.
-// False, with no effect, while a batch is being loaded.
-bool loadCaptureFiles(DecoderSession& session, CaptureKind kind, const std::vector<std::string>& paths,
-                      const BatchProgressCallback& progress = {});
-// Reads every entry of List3 in order with the reader, showing the data after each file.
-void loadFileList(DecoderSession& session, CaptureReader& reader, const BatchProgressCallback& progress = {});
-// What the window shows after each capture file: channel 5 selected and its record shown.
-void refreshAfterLoad(DecoderSession& session);
+// None, with no effect, while a batch is being loaded.
+std::optional<BatchSummary> loadCaptureFiles(DecoderSession& session, CaptureKind kind,
+                                             const std::vector<std::string>& paths,
+                                             const BatchProgressCallback& progress = {});
 
-// The entries that a confirmed selection puts into List3: one full path, or
-// the directory joined with each name ("/" between them).
-std::vector<std::string> selectionPaths(const std::string& selection);
+// The length of the selection text a file dialog returns for these paths: one
+// full path, or the folder they share followed by each name after a NUL.
+std::size_t selectionTextLength(const std::vector<std::string>& paths);
 
 }  // namespace skarna

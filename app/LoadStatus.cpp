@@ -1,0 +1,58 @@
+#include "app/LoadStatus.h"
+
+#include "app/DecoderSession.h"
+#include "intake/BatchLoader.h"
+
+namespace skarna {
+namespace {
+
+std::string counted(unsigned long long count, const char* one, const char* many) {
+    return groupedCount(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string groupedCount(unsigned long long count) {
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ' ');
+    return digits;
+}
+
+std::string batchSummaryText(const BatchSummary& batch) {
+    const ReadSummary& total = batch.total;
+    std::string text = counted(batch.files.size(), "file", "files") + ", " +
+                       counted(total.telemetryFrames, "frame", "frames");
+    if (const auto damaged = total.damaged()) text += ", " + groupedCount(damaged) + " damaged";
+    if (total.framesNotStored > 0) text += ", " + groupedCount(total.framesNotStored) + " not stored";
+    if (const auto unreadable = batch.unreadableFiles()) text += ", " + groupedCount(unreadable) + " unreadable";
+    return text;
+}
+
+std::string fileSummaryText(const FileRead& read) {
+    const ReadSummary& summary = read.summary;
+    if (!summary.opened()) return read.file.path + ": cannot read: " + summary.failure;
+    std::string text = read.file.path + ": " + counted(summary.telemetryFrames, "telemetry frame", "telemetry frames") +
+                       ", " + groupedCount(summary.damaged()) + " damaged";
+    if (summary.framesNotStored > 0) text += ", " + groupedCount(summary.framesNotStored) + " not stored";
+    return text;
+}
+
+std::string totalSummaryText(const BatchSummary& batch, std::size_t filesLeftOut) {
+    const ReadSummary& total = batch.total;
+    const std::size_t files = batch.files.size() + filesLeftOut;
+    return counted(files, "file", "files") + ", " + counted(total.telemetryFrames, "telemetry frame", "telemetry frames") +
+           ", " + groupedCount(total.damaged()) + " damaged, " +
+           groupedCount(batch.unreadableFiles() + filesLeftOut) + " unreadable";
+}
+
+void showBatchOutcome(DecoderSession& session, const BatchSummary& batch) {
+    if (batch.files.empty()) return;
+    const TelemetryStore& store = session.core.store;
+    if (store.framesNotStored() > 0) {
+        session.view.Text4 = session.inputPath + " (" + std::to_string(store.framesNotStored()) +
+                             " frames not stored: " + std::to_string(CAPACITY) + " records per table)";
+    }
+    session.view.loadSummary = batchSummaryText(batch);
+}
+
+}  // namespace skarna

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace skarna {
+
+struct BatchSummary;
+struct DecoderSession;
+struct FileRead;
+struct ReadSummary;
+
+// A count with its thousands grouped by blanks: 2412 gives "2 412".
+std::string groupedCount(unsigned long long count);
+
+// What a batch gave, in short, for the status line: "3 files, 2 412 frames,
+// 17 damaged, 1 unreadable" (the parts that are 0 left out, but the frames).
+std::string batchSummaryText(const BatchSummary& batch);
+
+// One file's line of the command line's summary: "pass.kss: 49 152 bytes,
+// 344 frames, 172 telemetry, 0 damaged", or why it could not be read.
+std::string fileSummaryText(const FileRead& read);
+// The command line's total over the batch, files that were left out because
+// they could not be opened included.
+std::string totalSummaryText(const BatchSummary& batch, std::size_t filesLeftOut);
+
+// After a batch: the status line keeps the path of the file read last, and
+// says when frames did not fit into the store; the summary goes beside it.
+void showBatchOutcome(DecoderSession& session, const BatchSummary& batch);
+
+}  // namespace skarna

@@ -1,0 +1,170 @@
+#include "app/OpenCommands.h"
+
+#include "app/DecoderSession.h"
+#include "app/LoadStatus.h"
+#include "viewer/ChannelCatalogue.h"
+#include "viewer/RecordBrowser.h"
+
+namespace skarna {
+namespace {
+
+const std::vector<FileTypeFilter> KISS_FILTERS = {{"KISS Files", "*.kss"}, {"All Files", "*"}};
+const std::vector<FileTypeFilter> CSV_FILTERS = {{"CSV Files", "*.csv"}, {"All Files", "*"}};
+
+// Marks the session as loading for the lifetime of one batch, however it ends.
+class LoadingMark {
+public:
+    explicit LoadingMark(DecoderSession& session) : session_(session) { session_.loading = true; }
+    ~LoadingMark() { session_.loading = false; }
+    LoadingMark(const LoadingMark&) = delete;
+    LoadingMark& operator=(const LoadingMark&) = delete;
+
+private:
+    DecoderSession& session_;
+};
+
+void setBusyPointer(DecoderSession& session, bool busy) {
+    session.view.busyPointer = busy;
+    session.platform.pointer->setBusyPointer(busy);
+}
+
+long long framesDecoded(const TelemetryStore& store) {
+    // Every telemetry frame stores a beacon record, or is counted as not stored
+    // once the beacon table is full.
+    return store.count(ChannelGroup::Beacon) + store.framesNotStored();
+}
+
+// How the session follows a batch: each file's path in Text4, pending events
+// before it, the busy pointer while it is read, the data shown after it.
+class SessionBatch final : public BatchObserver {
+public:
+    SessionBatch(DecoderSession& session, const BatchProgressCallback& progress)
+        : session_(session), progress_(progress) {}
+    // A batch ended by a failure still gives the pointer back.
+    ~SessionBatch() override {
+        if (busy_) setBusyPointer(session_, false);
+    }
+    SessionBatch(const SessionBatch&) = delete;
+    SessionBatch& operator=(const SessionBatch&) = delete;
+
+    void startingFile(std::size_t index, std::size_t count, const BatchFile& file) override {
+        session_.inputPath = file.path;
+        session_.view.Text4 = file.path;
+        if (progress_) progress_({index + 1, count, framesDecoded(session_.core.store), &file.path});
+        session_.platform.events->runPendingEvents();
+        setBusy(true);
+    }
+    void fileRead(std::size_t, std::size_t, const FileRead&) override {
+        setBusy(false);
+        refreshAfterLoad(session_.viewer());
+    }
+    // The window shows the index of the line being read and stays responsive.
+    void lineRead(long long index) override {
+        session_.view.Text2 = std::to_string(index);
+        session_.platform.events->runPendingEvents();
+    }
+
+private:
+    void setBusy(bool busy) {
+        busy_ = busy;
+        setBusyPointer(session_, busy);
+    }
+
+    DecoderSession& session_;
+    const BatchProgressCallback& progress_;
+    bool busy_ = false;
+};
+
+// What each command empties before its dialog opens: the earlier data are gone
+// once the dialog has been shown, whatever the user does in it.
+void resetBeforeDialog(DecoderSession& session, CaptureKind kind) {
+    if (kind == CaptureKind::Kiss) {
+        applyCatalogue(session.view.panel);
+        for (ChannelRow& row : session.view.panel.rows) row.valueText.clear();
+        session.core.store.resetCounts();
+        session.core.sectionListing.lines.clear();
+    } else {
+        session.core.store.resetCounts();
+    }
+}
+
+// Reads every entry of List3 in order with the reader of the kind, showing the
+// data after each file.
+BatchSummary loadFileList(DecoderSession& session, CaptureKind kind, const BatchProgressCallback& progress) {
+    LoadingMark loading(session);
+    // A copy: the list must not change under the loop, whatever runs between files.
+    std::vector<BatchFile> files;
+    for (const std::string& path : session.view.List3.entries()) files.push_back({path, kind});
+
+    BatchSummary batch;
+    {
+        SessionBatch observer(session, progress);
+        batch = loadBatch(session.core, files, observer);
+    }
+    showBatchOutcome(session, batch);
+    if (progress) progress({files.size() + 1, files.size(), framesDecoded(session.core.store), nullptr});
+    return batch;
+}
+
+void openFiles(DecoderSession& session, CaptureKind kind, const BatchProgressCallback& progress) {
+    if (session.loading) return;  // a batch is being read; browsing goes on, loading does not start again
+    resetBeforeDialog(session, kind);
+
+    FileOpenRequest request;
+    request.filters = kind == CaptureKind::Kiss ? KISS_FILTERS : CSV_FILTERS;
+    const auto chosen = session.platform.fileDialog->chooseFiles(request);
+    if (chosen) {
+        if (selectionTextLength(*chosen) > LONGEST_SELECTION) {
+            session.platform.messages->showInformation(TOO_MANY_FILES_MESSAGE, "");
+            return;
+        }
+        session.view.List3.clear();
+        session.view.List3.addAll(*chosen);
+    }
+    // Cancelled: List3 stays, and the files of the last confirmed selection are read again.
+    loadFileList(session, kind, progress);
+}
+
+std::string parentFolder(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::size_t selectionTextLength(const std::vector<std::string>& paths) {
+    if (paths.empty()) return 0;
+    if (paths.size() == 1) return paths.front().size();
+    std::string folder = parentFolder(paths.front());
+    const auto holds = [&folder](const std::string& path) {
+        const std::string prefix = folder == "/" ? folder : folder + "/";
+        return path.compare(0, prefix.size(), prefix) == 0;
+    };
+    for (const std::string& path : paths)
+        while (!folder.empty() && folder != "/" && !holds(path)) folder = parentFolder(folder);
+    const std::size_t prefixLength = folder.empty() ? 0 : (folder == "/" ? 1 : folder.size() + 1);
+    std::size_t length = folder.size();
+    for (const std::string& path : paths) length += 1 + (path.size() - std::min(prefixLength, path.size()));
+    return length;
+}
+
+void openKissFiles(DecoderSession& session, const BatchProgressCallback& progress) {
+    openFiles(session, CaptureKind::Kiss, progress);
+}
+
+void openCsvFiles(DecoderSession& session, const BatchProgressCallback& progress) {
+    openFiles(session, CaptureKind::SatnogsCsv, progress);
+}
+
+std::optional<BatchSummary> loadCaptureFiles(DecoderSession& session, CaptureKind kind,
+                                             const std::vector<std::string>& paths,
+                                             const BatchProgressCallback& progress) {
+    if (session.loading) return std::nullopt;
+    resetBeforeDialog(session, kind);
+    session.view.List3.clear();
+    session.view.List3.addAll(paths);
+    return loadFileList(session, kind, progress);
+}
+
+}  // namespace skarna

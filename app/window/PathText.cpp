@@ -1,0 +1,19 @@
+#include "app/window/PathText.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace skarna::window {
+
+std::string logicPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+std::vector<std::string> logicPaths(const QStringList& paths) {
+    std::vector<std::string> result;
+    result.reserve(static_cast<std::size_t>(paths.size()));
+    for (const QString& path : paths) result.push_back(logicPath(QFileInfo(path).absoluteFilePath()));
+    return result;
+}
+
+QString displayPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+}  // namespace skarna::window

@@ -1,0 +1,47 @@
+#include "intake/BatchLoader.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "intake/CaptureFile.h"
+#include "intake/SatnogsCsvReader.h"
+
+namespace skarna {
+namespace {
+
+// The SatNOGS reader's line counter, passed on to the batch's observer.
+class LinesToObserver final : public LineProgress {
+public:
+    explicit LinesToObserver(BatchObserver& observer) : observer_(observer) {}
+    void lineRead(long long index) override { observer_.lineRead(index); }
+
+private:
+    BatchObserver& observer_;
+};
+
+}  // namespace
+
+std::size_t BatchSummary::unreadableFiles() const {
+    return static_cast<std::size_t>(
+        std::count_if(files.begin(), files.end(), [](const FileRead& read) { return !read.summary.opened(); }));
+}
+
+BatchSummary loadBatch(TelemetryCore& core, const std::vector<BatchFile>& files, BatchObserver& observer) {
+    BatchSummary batch;
+    LinesToObserver lines(observer);
+    const std::size_t count = files.size();
+    try {
+        for (std::size_t k = 0; k < count; ++k) {
+            observer.startingFile(k, count, files[k]);
+            FileRead read{files[k], readCaptureFile(files[k].path, files[k].kind, core, &lines)};
+            batch.total += read.summary;
+            batch.files.push_back(read);
+            observer.fileRead(k, count, batch.files.back());
+        }
+    } catch (const std::exception&) {
+        // An unexpected failure of the loop itself ends the batch at this file.
+    }
+    return batch;
+}
+
+}  // namespace skarna

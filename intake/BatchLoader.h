@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "intake/CaptureKind.h"
+#include "intake/ReadSummary.h"
+
+namespace skarna {
+
+struct TelemetryCore;
+
+// One capture file of a batch and the reader it is read with.
+struct BatchFile {
+    std::string path;
+    CaptureKind kind = CaptureKind::Kiss;
+};
+
+// What one file of a batch gave.
+struct FileRead {
+    BatchFile file;
+    ReadSummary summary;
+};
+
+// What a whole batch gave: each file's summary in reading order, and their sum.
+struct BatchSummary {
+    std::vector<FileRead> files;
+    ReadSummary total;
+    // Files that could not be read at all (missing, a directory, no permission).
+    std::size_t unreadableFiles() const;
+};
+
+// What a batch tells its caller while it runs: the command line shows a
+// progress line, the window its status line and the data read so far.
+class BatchObserver {
+public:
+    virtual ~BatchObserver() = default;
+    // Before file `index` (0-based) of `count` is read.
+    virtual void startingFile(std::size_t index, std::size_t count, const BatchFile& file) = 0;
+    // After it has been read (also when it could not be).
+    virtual void fileRead(std::size_t index, std::size_t count, const FileRead& read) = 0;
+    // The index, counted from the top of the file, of the SatNOGS line about to be read.
+    virtual void lineRead(long long index) = 0;
+};
+
+// Reads the files one after another into the store, each with its reader. A
+// file that cannot be read gives no frames and the batch goes on; an
+// unexpected failure of the loop itself ends the batch at that file.
+BatchSummary loadBatch(TelemetryCore& core, const std::vector<BatchFile>& files, BatchObserver& observer);
+
+}  // namespace skarna
