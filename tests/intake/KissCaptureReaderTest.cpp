@@ -217,7 +217,9 @@ TEST(KissPeerCapture, ReadsACaptureWrittenByGrSatellites) {
             ASSERT_LT(spied, frames.size());
             EXPECT_EQ(frames[spied++], frame) << n;
         }
-        if (n > 1) EXPECT_GE(record.time, core->store.beaconAt(n - 1).time) << n;
+        if (n > 1) {
+            EXPECT_GE(record.time, core->store.beaconAt(n - 1).time) << n;
+        }
     }
     EXPECT_EQ(spied, frames.size());
     EXPECT_EQ(core->store.beaconAt(1).time, "2026-12-13 02:44:29.248 UTC");
