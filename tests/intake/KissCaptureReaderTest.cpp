@@ -170,10 +170,12 @@ TEST_F(KissReading, AMissingFileCountsAsEmpty) {
 }
 
 // gr-satellites' own KISS file sink wrote this capture from the frames listed
-// beside it: every frame must come back byte for byte with its timestamp.
+// beside it (tools/make_grsat_fixture.sh): every frame must come back byte for
+// byte with its timestamp.
 TEST(KissPeerCapture, ReadsACaptureWrittenByGrSatellites) {
-    std::ifstream hexFile(std::string(SKARNA_PEER_DIR) + "/grsat-pass-frames.hex");
-    ASSERT_TRUE(hexFile) << "peer frames not found";
+    const std::string fixtures = std::string(SKARNA_SOURCE_DIR) + "/tests/fixtures";
+    std::ifstream hexFile(fixtures + "/grsat-pass-frames.hex");
+    ASSERT_TRUE(hexFile) << "gr-satellites frames not found";
     std::vector<std::string> expected;
     for (std::string line; std::getline(hexFile, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -196,7 +198,7 @@ TEST(KissPeerCapture, ReadsACaptureWrittenByGrSatellites) {
     };
     for (int type = 0; type < 256; ++type) registerBlockDecoder(*core, type, spy);
     core->debugEcho.Check3 = true;  // text messages are echoed instead of dispatched
-    KissCaptureReader(*core).readCaptureFile(std::string(SKARNA_PEER_DIR) + "/grsat-pass.kss");
+    KissCaptureReader(*core).readCaptureFile(fixtures + "/grsat-pass.kss");
 
     ASSERT_EQ(core->store.count(ChannelGroup::Beacon), 60);
     std::istringstream echoed(core->debugEcho.text);
@@ -215,11 +217,13 @@ TEST(KissPeerCapture, ReadsACaptureWrittenByGrSatellites) {
             ASSERT_LT(spied, frames.size());
             EXPECT_EQ(frames[spied++], frame) << n;
         }
-        if (n > 1) EXPECT_GE(record.time, core->store.beaconAt(n - 1).time) << n;
+        if (n > 1) {
+            EXPECT_GE(record.time, core->store.beaconAt(n - 1).time) << n;
+        }
     }
     EXPECT_EQ(spied, frames.size());
-    EXPECT_EQ(core->store.beaconAt(1).time, "2026-11-26 18:31:56.017 UTC");
-    EXPECT_EQ(core->store.beaconAt(60).time.substr(0, 14), "2026-11-26 18:");
+    EXPECT_EQ(core->store.beaconAt(1).time, "2026-12-13 02:44:29.248 UTC");
+    EXPECT_EQ(core->store.beaconAt(60).time.substr(0, 14), "2026-12-13 02:");
 }
 
 }  // namespace
