@@ -1,5 +1,8 @@
 #include "app/OpenCommands.h"
 
+#include <algorithm>
+#include <map>
+
 #include "app/DecoderSession.h"
 #include "app/LoadStatus.h"
 #include "viewer/ChannelCatalogue.h"
@@ -88,13 +91,14 @@ void resetBeforeDialog(DecoderSession& session, CaptureKind kind) {
     }
 }
 
-// Reads every entry of List3 in order with the reader of the kind, showing the
-// data after each file.
-BatchSummary loadFileList(DecoderSession& session, CaptureKind kind, const BatchProgressCallback& progress) {
+// Reads every entry of List3 in order, each with the reader of its kind,
+// showing the data after each file.
+template <typename KindOf>
+BatchSummary loadFileList(DecoderSession& session, KindOf kindOf, const BatchProgressCallback& progress) {
     LoadingMark loading(session);
     // A copy: the list must not change under the loop, whatever runs between files.
     std::vector<BatchFile> files;
-    for (const std::string& path : session.view.List3.entries()) files.push_back({path, kind});
+    for (const std::string& path : session.view.List3.entries()) files.push_back({path, kindOf(path)});
 
     BatchSummary batch;
     {
@@ -122,7 +126,7 @@ void openFiles(DecoderSession& session, CaptureKind kind, const BatchProgressCal
         session.view.List3.addAll(*chosen);
     }
     // Cancelled: List3 stays, and the files of the last confirmed selection are read again.
-    loadFileList(session, kind, progress);
+    loadFileList(session, [kind](const std::string&) { return kind; }, progress);
 }
 
 std::string parentFolder(const std::string& path) {
@@ -157,14 +161,26 @@ void openCsvFiles(DecoderSession& session, const BatchProgressCallback& progress
     openFiles(session, CaptureKind::SatnogsCsv, progress);
 }
 
+std::optional<BatchSummary> loadCaptureFiles(DecoderSession& session, const std::vector<BatchFile>& files,
+                                             const BatchProgressCallback& progress) {
+    if (session.loading) return std::nullopt;
+    const bool anyKiss = std::any_of(files.begin(), files.end(), [](const BatchFile& f) { return f.kind == CaptureKind::Kiss; });
+    resetBeforeDialog(session, anyKiss ? CaptureKind::Kiss : CaptureKind::SatnogsCsv);
+    std::map<std::string, CaptureKind> kinds;
+    std::vector<std::string> paths;
+    for (const BatchFile& file : files) {
+        kinds.emplace(file.path, file.kind);
+        paths.push_back(file.path);
+    }
+    session.view.List3.clear();
+    session.view.List3.addAll(paths);
+    return loadFileList(session, [&kinds](const std::string& path) { return kinds.at(path); }, progress);
+}
+
 std::optional<BatchSummary> loadCaptureFiles(DecoderSession& session, CaptureKind kind,
                                              const std::vector<std::string>& paths,
                                              const BatchProgressCallback& progress) {
-    if (session.loading) return std::nullopt;
-    resetBeforeDialog(session, kind);
-    session.view.List3.clear();
-    session.view.List3.addAll(paths);
-    return loadFileList(session, kind, progress);
+    return loadCaptureFiles(session, batchFilesOf(paths, kind), progress);
 }
 
 }  // namespace skarna

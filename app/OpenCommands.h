@@ -34,10 +34,14 @@ void openKissFiles(DecoderSession& session, const BatchProgressCallback& progres
 // File > "Open SatNOGS CSV": resets the counts, asks for files and loads them
 // with the SatNOGS CSV reader. Refused while a batch is being loaded.
 void openCsvFiles(DecoderSession& session, const BatchProgressCallback& progress = {});
-// Loads the given files as if they had been chosen in the dialog of the
-// command of that kind (the window's command line and drag-and-drop, and
-// skarna-decode): the same reset, List3 replaced by the paths, the same load.
+// Loads the given files as one batch, each with the reader of its kind, as if
+// chosen in an Open dialog (the window's command line and drag-and-drop, and
+// skarna-decode): one reset (the KISS command's when any file is a KISS
+// capture), List3 replaced by the paths, the files read in List3's order.
 // None, with no effect, while a batch is being loaded.
+std::optional<BatchSummary> loadCaptureFiles(DecoderSession& session, const std::vector<BatchFile>& files,
+                                             const BatchProgressCallback& progress = {});
+// The same for files all of one kind.
 std::optional<BatchSummary> loadCaptureFiles(DecoderSession& session, CaptureKind kind,
                                              const std::vector<std::string>& paths,
                                              const BatchProgressCallback& progress = {});

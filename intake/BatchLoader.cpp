@@ -21,6 +21,13 @@ private:
 
 }  // namespace
 
+std::vector<BatchFile> batchFilesOf(const std::vector<std::string>& paths, std::optional<CaptureKind> kind) {
+    std::vector<BatchFile> files;
+    files.reserve(paths.size());
+    for (const std::string& path : paths) files.push_back({path, kind ? *kind : captureKindOf(path)});
+    return files;
+}
+
 std::size_t BatchSummary::unreadableFiles() const {
     return static_cast<std::size_t>(
         std::count_if(files.begin(), files.end(), [](const FileRead& read) { return !read.summary.opened(); }));

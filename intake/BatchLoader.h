@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct BatchFile {
     std::string path;
     CaptureKind kind = CaptureKind::Kiss;
 };
+
+// The files with the reader of their kind: the one given, or by each file's name.
+std::vector<BatchFile> batchFilesOf(const std::vector<std::string>& paths,
+                                    std::optional<CaptureKind> kind = std::nullopt);
 
 // What one file of a batch gave.
 struct FileRead {

@@ -39,7 +39,8 @@ void printUsage(std::FILE* out) {
         "\n"
         "  --kiss          read every FILE as a KISS capture\n"
         "  --satnogs       read every FILE as a SatNOGS CSV export\n"
-        "                  (default: by extension, .csv a SatNOGS export, else KISS)\n"
+        "                  (default: each FILE by its name, .csv a SatNOGS export,\n"
+        "                  anything else a KISS capture; both kinds load as one batch)\n"
         "  --csv [PATH]    write the beacon records as a semicolon-separated export;\n"
         "                  PATH defaults to the last FILE with the extension .csv\n"
         "  --tlm [PATH]    write the channel panel as a text report; PATH defaults\n"
@@ -155,15 +156,6 @@ Options parseOptions(int argc, char** argv) {
     return options;
 }
 
-CaptureKind kindOfFiles(const Options& options) {
-    if (options.kind) return *options.kind;
-    const auto isCsv = [](const std::string& path) { return endsWithIgnoringCase(path, ".csv"); };
-    const bool anyCsv = std::any_of(options.files.begin(), options.files.end(), isCsv);
-    const bool allCsv = std::all_of(options.files.begin(), options.files.end(), isCsv);
-    if (anyCsv && !allCsv) throw UsageError{"the files mix SatNOGS exports (.csv) and other files; give --kiss or --satnogs"};
-    return allCsv ? CaptureKind::SatnogsCsv : CaptureKind::Kiss;
-}
-
 // The reason a capture file cannot be read, or none.
 std::optional<std::string> unreadable(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -253,8 +245,6 @@ void printSummary(const DecoderSession& session, std::size_t filesRead, std::siz
 }
 
 int run(const Options& options) {
-    const CaptureKind kind = kindOfFiles(options);
-
     // A file that cannot be read is left out of the batch, so that the default
     // output names follow the last file that was read.
     std::vector<std::string> readable;
@@ -274,7 +264,8 @@ int run(const Options& options) {
     ProgressLine progress(session->core.store);
     session->platform.events = &progress;
     const auto batch =
-        loadCaptureFiles(*session, kind, readable, [&progress](const BatchProgress& p) { progress.batchProgress(p); });
+        loadCaptureFiles(*session, batchFilesOf(readable, options.kind),
+                         [&progress](const BatchProgress& p) { progress.batchProgress(p); });
 
     for (const Show& show : options.shows) showRecordOf(*session, show);
     for (const FileRead& read : batch->files) std::printf("%s\n", fileSummaryText(read).c_str());

@@ -398,18 +398,11 @@ void MainWindow::openCsvCommand() {
 
 bool MainWindow::loadCaptureFiles(const QStringList& paths) {
     if (session_.loading || paths.isEmpty()) return false;
-    // Each kind goes through the command of its kind, KISS captures first; as with
-    // the two commands by hand, the last batch is the one left in the store.
-    for (CaptureKind kind : {CaptureKind::Kiss, CaptureKind::SatnogsCsv}) {
-        QStringList ofKind;
-        for (const QString& path : paths)
-            if (captureKindOf(logicPath(path)) == kind) ofKind << path;
-        if (ofKind.isEmpty()) continue;
-        skarna::loadCaptureFiles(session_, kind, logicPaths(ofKind),
-                                 [this](const BatchProgress& progress) { noteProgress(progress); });
-        loadProgress_.clear();
-        showView();
-    }
+    // One batch: each file read by the reader of its kind (".csv" a SatNOGS export).
+    skarna::loadCaptureFiles(session_, batchFilesOf(logicPaths(paths)),
+                             [this](const BatchProgress& progress) { noteProgress(progress); });
+    loadProgress_.clear();
+    showView();
     return true;
 }
 

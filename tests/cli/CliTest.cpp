@@ -63,7 +63,6 @@ TEST(Cli, UsageErrorsExitWithTwoAndWriteNothing) {
         {"--show without a record number", {"--show", "5", "--tlm", capture}},
         {"--show with a negative record", {"--show=5:-1", "--tlm", capture}},
         {"both readers forced", {"--kiss", "--satnogs", "--tlm", capture}},
-        {"captures of both kinds", {"--tlm", capture, ws.put("pass2.csv", satnogsLine(64))}},
         {"a separate --csv path that exists", {"--csv", earlier, capture}},
     };
     for (const Case& c : cases) {
@@ -140,6 +139,23 @@ TEST(Cli, TheReaderFollowsTheExtensionUnlessForced) {
         EXPECT_EQ(outcome.status, 0);
         EXPECT_TRUE(holdsLine(outcome.out, c.beacons)) << outcome.out;
     }
+}
+
+// Captures and exports named together were once refused as a mix; they load as
+// one batch, each file with the reader of its kind, in the order of their names.
+TEST(Cli, CapturesOfBothKindsLoadAsOneBatch) {
+    Workspace ws;
+    const std::string capture = ws.put("a-pass.kss", kissCapture(FIRST_MILLIS, {64, 0}));
+    const std::string csv = ws.put("b-pass.csv", satnogsLine(16));
+    const Outcome outcome = ws.run({"--csv=" + ws.at("out.csv"), csv, capture});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(holdsLine(outcome.out, "beacon records: 3")) << outcome.out;
+    EXPECT_TRUE(holdsLine(outcome.out, "first beacon time: " + kissTimeText(FIRST_MILLIS))) << outcome.out;
+    const std::string exported = readWhole(ws.at("out.csv"));
+    // The export's rows follow the batch: the capture's two frames, then the export's one.
+    const std::size_t firstRow = exported.find("\r\n") + 2;
+    EXPECT_EQ(exported.compare(firstRow, kissTimeText(FIRST_MILLIS).size(), kissTimeText(FIRST_MILLIS)), 0);
+    EXPECT_NE(exported.find("\r\n2020-11-26 18:31:56;"), std::string::npos);
 }
 
 TEST(Cli, TheExportOfASatnogsExportGoesBesideIt) {
