@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "intake/CaptureKind.h"
+
 namespace skarna {
 
 struct DecoderSession;
@@ -19,8 +21,6 @@ struct BatchProgress {
     const std::string* path = nullptr;  // the file about to be read; none at the end
 };
 using BatchProgressCallback = std::function<void(const BatchProgress&)>;
-
-enum class CaptureKind { Kiss, SatnogsCsv };
 
 // The message of a selection longer than the dialog can return.
 inline constexpr const char* TOO_MANY_FILES_MESSAGE = "Es wurden zu viele Dateien ausgew\xE4hlt!";
