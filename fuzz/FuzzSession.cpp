@@ -16,17 +16,22 @@
 namespace skarna::fuzz {
 namespace {
 
-// Reads the fuzzer's bytes whatever path the batch loader asks for.
-class BytesReader final : public CaptureReader {
-public:
-    BytesReader(CaptureReader& reader, std::string_view bytes) : reader_(reader), bytes_(bytes) {}
-    void readCaptureFile(const std::string&) override { reader_.readCaptureBytes(bytes_); }
-    void readCaptureBytes(std::string_view bytes) override { reader_.readCaptureBytes(bytes); }
-
-private:
-    CaptureReader& reader_;
-    std::string_view bytes_;
-};
+// Pushes the fuzzer's bytes into the reader of the kind, whatever path the
+// batch loader asks for: a KISS capture from its start, an export from its end.
+CaptureFileReading bytesReading(CaptureKind kind, TelemetryCore& core, std::string_view bytes) {
+    if (kind == CaptureKind::Kiss) {
+        return [&core, bytes](const std::string&) {
+            KissCaptureReader reader(core);
+            reader.push(bytes);
+            return reader.finish();
+        };
+    }
+    return [&core, bytes](const std::string&) {
+        SatnogsCsvReader reader(core);
+        reader.pushBackward(bytes);
+        return reader.finishBackward();
+    };
+}
 
 struct FuzzState {
     std::unique_ptr<DecoderSession> session = std::make_unique<DecoderSession>();
@@ -78,15 +83,7 @@ void loadBrowseAndExport(CaptureKind kind, std::string_view bytes) {
     const std::string path = fuzz.folder + (kind == CaptureKind::Kiss ? "/capture.kss" : "/capture.csv");
     session.view.List3.clear();
     session.view.List3.add(path);
-    if (kind == CaptureKind::Kiss) {
-        KissCaptureReader reader(session.core);
-        BytesReader bytesReader(reader, bytes);
-        loadFileList(session, bytesReader);
-    } else {
-        SatnogsCsvReader reader(session.core);
-        BytesReader bytesReader(reader, bytes);
-        loadFileList(session, bytesReader);
-    }
+    loadFileList(session, bytesReading(kind, session.core, bytes));
     browse(session);
     writeTlmReport(session);
     writeCsvExport(session);

@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "app/DecoderSession.h"
-#include "intake/KissCaptureReader.h"
-#include "intake/SatnogsCsvReader.h"
+#include "intake/CaptureFile.h"
+#include "intake/LineProgress.h"
 #include "viewer/ChannelCatalogue.h"
 #include "viewer/RecordBrowser.h"
 
@@ -60,14 +60,14 @@ void resetBeforeDialog(DecoderSession& session, CaptureKind kind) {
 }
 
 void loadWithReaderOf(DecoderSession& session, CaptureKind kind, const BatchProgressCallback& progress) {
-    if (kind == CaptureKind::Kiss) {
-        KissCaptureReader reader(session.core);
-        loadFileList(session, reader, progress);
-    } else {
-        StatusLineProgress lines(session);
-        SatnogsCsvReader reader(session.core, &lines);
-        loadFileList(session, reader, progress);
-    }
+    StatusLineProgress lines(session);
+    LineProgress* lineProgress = kind == CaptureKind::SatnogsCsv ? &lines : nullptr;
+    loadFileList(
+        session,
+        [&session, kind, lineProgress](const std::string& path) {
+            return readCaptureFile(path, kind, session.core, lineProgress);
+        },
+        progress);
 }
 
 void openFiles(DecoderSession& session, CaptureKind kind, const BatchProgressCallback& progress) {
@@ -145,7 +145,9 @@ bool loadCaptureFiles(DecoderSession& session, CaptureKind kind, const std::vect
     return true;
 }
 
-void loadFileList(DecoderSession& session, CaptureReader& reader, const BatchProgressCallback& progress) {
+ReadSummary loadFileList(DecoderSession& session, const CaptureFileReading& readFile,
+                         const BatchProgressCallback& progress) {
+    ReadSummary batch;
     LoadingMark loading(session);
     const TelemetryStore& store = session.core.store;
     // A copy: the list must not change under the loop, whatever runs between files.
@@ -160,7 +162,7 @@ void loadFileList(DecoderSession& session, CaptureReader& reader, const BatchPro
             session.platform.events->runPendingEvents();
             setBusyPointer(session, true);
             try {
-                reader.readCaptureFile(session.inputPath);
+                batch += readFile(session.inputPath);
             } catch (...) {
                 setBusyPointer(session, false);
                 throw;
@@ -177,6 +179,7 @@ void loadFileList(DecoderSession& session, CaptureReader& reader, const BatchPro
                              " frames not stored: " + std::to_string(CAPACITY) + " records per table)";
     }
     if (progress) progress({fileCount + 1, fileCount, framesDecoded(store), nullptr});
+    return batch;
 }
 
 void refreshAfterLoad(DecoderSession& session) {

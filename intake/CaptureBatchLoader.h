@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "intake/CaptureKind.h"
+#include "intake/ReadSummary.h"
 
 namespace skarna {
 
 struct DecoderSession;
-class CaptureReader;
 
 // Where a batch stands: told before each capture file is read and once more
 // when the batch ends, for a progress line (the command line, the window's status).
@@ -21,6 +21,9 @@ struct BatchProgress {
     const std::string* path = nullptr;  // the file about to be read; none at the end
 };
 using BatchProgressCallback = std::function<void(const BatchProgress&)>;
+
+// Reads one capture file into the session's core and says what it gave.
+using CaptureFileReading = std::function<ReadSummary(const std::string& path)>;
 
 // The message of a selection longer than the dialog can return.
 inline constexpr const char* TOO_MANY_FILES_MESSAGE = "Es wurden zu viele Dateien ausgew\xE4hlt!";
@@ -38,8 +41,10 @@ void openCsvFiles(DecoderSession& session, const BatchProgressCallback& progress
 // False, with no effect, while a batch is being loaded.
 bool loadCaptureFiles(DecoderSession& session, CaptureKind kind, const std::vector<std::string>& paths,
                       const BatchProgressCallback& progress = {});
-// Reads every entry of List3 in order with the reader, showing the data after each file.
-void loadFileList(DecoderSession& session, CaptureReader& reader, const BatchProgressCallback& progress = {});
+// Reads every entry of List3 in order with readFile, showing the data after
+// each file; returns what the files gave, added up.
+ReadSummary loadFileList(DecoderSession& session, const CaptureFileReading& readFile,
+                         const BatchProgressCallback& progress = {});
 // What the window shows after each capture file: channel 5 selected and its record shown.
 void refreshAfterLoad(DecoderSession& session);
 
