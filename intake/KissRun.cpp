@@ -61,6 +61,33 @@ void unescapeKiss(std::string_view run, std::string& frame) {
     if (escapeWaiting) frame += FESC_BYTE;
 }
 
+// Every unescaped byte passes here: the common case, bytes that fit into the
+// kept buffer as it is, is kept short enough to be inlined.
+inline void KissRun::put(const char* bytes, std::size_t count) {
+    if (count <= keptCapacity_ - keptSize_) {
+        std::memcpy(kept_.get() + keptSize_, bytes, count);
+        keptSize_ += count;
+        length_ += count;
+        return;
+    }
+    putBeyondCapacity(bytes, count);
+}
+
+void KissRun::putBeyondCapacity(const char* bytes, std::size_t count) {
+    if (keptSize_ < LONGEST_COUNTED_FRAME) {
+        const std::size_t taken = std::min(count, LONGEST_COUNTED_FRAME - keptSize_);
+        if (keptSize_ + taken > keptCapacity_) growKept(keptSize_ + taken);
+        std::memcpy(kept_.get() + keptSize_, bytes, taken);
+        keptSize_ += taken;
+        length_ += taken;
+        bytes += taken;
+        count -= taken;
+    }
+    if (count == 0) return;
+    if (static_cast<std::uint8_t>(kept_[0]) == TIME_FRAME_COMMAND) searchUtcBeyondKept({bytes, count});
+    length_ += count;
+}
+
 void KissRun::append(std::string_view escaped) {
     unescapeInto(escaped, escapeWaiting_, [this](const char* bytes, std::size_t count) { put(bytes, count); });
 }
@@ -73,7 +100,7 @@ void KissRun::end() {
 }
 
 void KissRun::clear() {
-    kept_.clear();
+    keptSize_ = 0;
     length_ = 0;
     escapeWaiting_ = false;
     utcSearch_ = UtcSearch::NotStarted;
@@ -81,21 +108,14 @@ void KissRun::clear() {
     timeBeyondKept_.reset();
 }
 
-void KissRun::put(const char* bytes, std::size_t count) {
-    if (kept_.size() < LONGEST_COUNTED_FRAME) {
-        const std::size_t taken = std::min(count, LONGEST_COUNTED_FRAME - kept_.size());
-        if (kept_.size() + taken > kept_.capacity()) {
-            // Grown by hand so that the kept bytes never take more than a counted frame.
-            kept_.reserve(std::min(std::max(2 * kept_.capacity(), kept_.size() + taken), LONGEST_COUNTED_FRAME));
-        }
-        kept_.insert(kept_.end(), bytes, bytes + taken);
-        length_ += taken;
-        bytes += taken;
-        count -= taken;
-    }
-    if (count == 0) return;
-    if (static_cast<std::uint8_t>(kept_.front()) == TIME_FRAME_COMMAND) searchUtcBeyondKept({bytes, count});
-    length_ += count;
+void KissRun::growKept(std::size_t needed) {
+    constexpr std::size_t FIRST_CAPACITY = 512;
+    const std::size_t capacity =
+        std::min(std::max({2 * keptCapacity_, needed, FIRST_CAPACITY}), LONGEST_COUNTED_FRAME);
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (keptSize_ > 0) std::memcpy(grown.get(), kept_.get(), keptSize_);
+    kept_ = std::move(grown);
+    keptCapacity_ = capacity;
 }
 
 void KissRun::searchUtcBeyondKept(std::string_view bytes) {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace skarna {
 
@@ -38,19 +38,24 @@ public:
     std::uint64_t length() const { return length_; }
     bool overlong() const { return length_ > LONGEST_COUNTED_FRAME; }
     // The first unescaped bytes, LONGEST_COUNTED_FRAME at most: the whole frame unless it is overlong.
-    std::string_view kept() const { return {kept_.data(), kept_.size()}; }
+    std::string_view kept() const { return {kept_.get(), keptSize_}; }
     // For a run whose command byte is 9, read as text: the 27 characters that
     // end with its first "UTC", when 24 characters stand before it.
     std::optional<std::string> textTime() const;
 
     // Memory held for the run.
-    std::size_t heldBytes() const { return kept_.capacity() + utcTail_.capacity(); }
+    std::size_t heldBytes() const { return keptCapacity_ + utcTail_.capacity(); }
 
 private:
     void put(const char* bytes, std::size_t count);
+    void putBeyondCapacity(const char* bytes, std::size_t count);
+    void growKept(std::size_t needed);
     void searchUtcBeyondKept(std::string_view bytes);
 
-    std::vector<char> kept_;
+    // Grown by hand, so that it never takes more than a counted frame.
+    std::unique_ptr<char[]> kept_;
+    std::size_t keptSize_ = 0;
+    std::size_t keptCapacity_ = 0;
     std::uint64_t length_ = 0;
     bool escapeWaiting_ = false;
 
