@@ -7,6 +7,7 @@
 
 #include "core/DecodeFailure.h"
 #include "decode/TelemetryCore.h"
+#include "intake/CaptureFile.h"
 #include "intake/KissCaptureReader.h"
 #include "intake/SatnogsCsvReader.h"
 #include "support/TestFrames.h"
@@ -228,12 +229,11 @@ TEST_F(CsvReading, FailingFrameEndsOnlyItsOwnLine) {
 
 TEST_F(CsvReading, ReadsAFileAndTakesAMissingOneAsEmpty) {
     const test::TempFile file(csvLine("2024-03-10 09:53:00", test::hexText(beaconFrame(5))), ".csv");
-    SatnogsCsvReader reader(*core);  // no progress to tell
-    reader.readCaptureFile(file.path());
+    readCaptureFile(file.path(), CaptureKind::SatnogsCsv, *core);  // no progress to tell
     ASSERT_EQ(beacons(), 1);
     EXPECT_EQ(beacon(1).values[0], 5);
 
-    reader.readCaptureFile(file.path() + ".missing");
+    readCaptureFile(file.path() + ".missing", CaptureKind::SatnogsCsv, *core);
     EXPECT_EQ(beacons(), 1);
 }
 
