@@ -10,15 +10,17 @@ namespace skarna {
 inline constexpr int NO_BYTE = -1;  // the "byte before" the first byte of a text
 
 // Where a line of a CSV export ends; the one place that says so. A line ends at
-// CR LF. An LF alone is an ordinary character, and the text after the last
-// line end is not read.
+// LF, with or without a CR just before it (exports written on Windows and on
+// Linux alike), and the text after the last line end, when it is not empty, is
+// a line of its own: an export without a final line end keeps its last line. A
+// CR anywhere else is an ordinary character.
 struct LineEndRule {
     // Whether an LF ends a line, given the byte before it (NO_BYTE at the start of the text).
-    static constexpr bool lfEndsLine(int before) { return before == '\r'; }
+    static constexpr bool lfEndsLine(int) { return true; }
     // How many of the bytes just before an LF that ends a line belong to the line end.
     static constexpr std::size_t bytesBeforeLf(int before) { return before == '\r' ? 1 : 0; }
     // Whether the text after the last line end, when it is not empty, is a line of its own.
-    static constexpr bool READS_UNENDED_TEXT = false;
+    static constexpr bool READS_UNENDED_TEXT = true;
 };
 
 // Cuts a text that arrives in pieces into lines by LineEndRule, either from its

@@ -91,8 +91,9 @@ TEST(CaptureFileCounts, SayWhatEachCaptureGave) {
          {.files = 1, .unreadableFiles = 1, .failure = "not a regular file"}, 0},
         {"noise without FEND", folder.put("noise.kss", noise), CaptureKind::Kiss,
          {.files = 1, .bytesRead = size(noise), .framesCutOff = 1}, 1},
-        {"noise without CR LF", folder.put("noise.csv", noise), CaptureKind::SatnogsCsv,
-         {.files = 1, .bytesRead = size(noise), .framesCutOff = 1}, 1},
+        // Six LFs in the noise end six lines, and the text after the last is a seventh.
+        {"noise read as an export", folder.put("noise.csv", noise), CaptureKind::SatnogsCsv,
+         {.files = 1, .bytesRead = size(noise), .framesSeen = 7, .linesNotUnderstood = 7}, 7},
         {"KISS capture cut in the middle of a frame", folder.put("cut.kss", cut), CaptureKind::Kiss,
          {.files = 1, .bytesRead = size(cut), .framesSeen = 7, .timeFrames = 4, .telemetryFrames = 3,
           .framesCutOff = 1},
@@ -109,8 +110,9 @@ TEST(CaptureFileCounts, SayWhatEachCaptureGave) {
          {.files = 1, .bytesRead = size(headerAndShort), .framesSeen = 4, .telemetryFrames = 2,
           .linesNotUnderstood = 2},
          2},
-        {"SatNOGS export whose last line has no CR LF", folder.put("unended.csv", unendedLine), CaptureKind::SatnogsCsv,
-         {.files = 1, .bytesRead = size(unendedLine), .framesSeen = 1, .telemetryFrames = 1, .framesCutOff = 1}, 1},
+        // The last line is read although no line end follows it; cut off, it carries no frame.
+        {"SatNOGS export whose last line has no line end", folder.put("unended.csv", unendedLine), CaptureKind::SatnogsCsv,
+         {.files = 1, .bytesRead = size(unendedLine), .framesSeen = 2, .telemetryFrames = 1, .linesNotUnderstood = 1}, 1},
         {"10005 telemetry frames", folder.put("many.kss", manyFrames), CaptureKind::Kiss,
          {.files = 1, .bytesRead = size(manyFrames), .framesSeen = CAPACITY + 5, .telemetryFrames = CAPACITY + 5,
           .framesNotStored = 5},

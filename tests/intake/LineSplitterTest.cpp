@@ -39,7 +39,7 @@ Split splitBackward(std::string_view text, std::size_t pieceSize, std::size_t lo
     return split;
 }
 
-TEST(LineSplitter, LinesEndAtCrLfOnlyInBothDirections) {
+TEST(LineSplitter, LinesEndAtLfWithOrWithoutCrInBothDirections) {
     struct Case {
         const char* name;
         std::string text;
@@ -47,15 +47,17 @@ TEST(LineSplitter, LinesEndAtCrLfOnlyInBothDirections) {
         bool unendedTextLeft;
     };
     const Case cases[] = {
-        {"two ended lines", "a\r\nbc\r\n", {"a", "bc"}, false},
-        {"text after the last CR LF is left", "a\r\nbc", {"a"}, true},
-        {"no CR LF at all", "abc", {}, true},
-        {"LF alone is a character", "a\nb\r\nc\n", {"a\nb"}, true},
+        {"two lines ended by CR LF", "a\r\nbc\r\n", {"a", "bc"}, false},
+        {"two lines ended by LF", "a\nbc\n", {"a", "bc"}, false},
+        {"text after the last line end is a line", "a\r\nbc", {"a", "bc"}, false},
+        {"no line end at all", "abc", {"abc"}, false},
+        {"LF and CR LF mixed", "a\nb\r\nc\n", {"a", "b", "c"}, false},
         {"CR alone is a character", "a\rb\r\n", {"a\rb"}, false},
+        {"a CR at the end is a character", "a\r", {"a\r"}, false},
         {"a CR before CR LF stays in the line", "a\r\r\n", {"a\r"}, false},
-        {"an LF at the start is a character", "\n\r\n", {"\n"}, false},
+        {"an LF at the start ends an empty line", "\n\r\n", {"", ""}, false},
         {"empty lines", "\r\n\r\n", {"", ""}, false},
-        {"LF CR LF", "a\n\r\nb\r\n", {"a\n", "b"}, false},
+        {"LF CR LF", "a\n\r\nb\r\n", {"a", "", "b"}, false},
         {"empty text", "", {}, false},
     };
     for (const Case& c : cases) {
@@ -86,7 +88,7 @@ TEST(LineCounter, CountsTheLinesASplitterHandsOver) {
     counter.push("a\r");
     counter.push("\nb\n\r\n\r");
     counter.push("\nunended");
-    EXPECT_EQ(counter.finish(), 3);
+    EXPECT_EQ(counter.finish(), 5);  // a, b, two empty lines and the unended text
     EXPECT_EQ(counter.finish(), 0);  // ready for the next text
 }
 

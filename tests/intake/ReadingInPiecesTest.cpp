@@ -113,15 +113,17 @@ Reading readCsvBackward(std::string_view text, Pieces pieces) {
     return reading;
 }
 
-// The lines of an export as the whole file has always been cut: at every CR LF,
-// the text after the last one left out.
-std::vector<std::string> crLfLines(const std::string& text) {
+// The lines of an export cut from the whole text: at every LF, a CR just before
+// it dropped, and the text after the last LF a line when it is not empty.
+std::vector<std::string> exportLines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
-    for (std::size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
+    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        const std::size_t lineEnd = end > start && text[end - 1] == '\r' ? end - 1 : end;
+        lines.push_back(text.substr(start, lineEnd - start));
+        start = end + 1;
     }
+    if (start < text.size()) lines.push_back(text.substr(start));
     return lines;
 }
 
@@ -286,7 +288,7 @@ TEST(ReadingInPieces, KissCapturesGiveTheSameFramesHoweverTheyArrive) {
 
 TEST(ReadingInPieces, SatnogsExportsBackwardGiveTheLinesFromTheLastToTheFirst) {
     for (const Capture& capture : csvExports()) {
-        const std::vector<std::string> lines = crLfLines(capture.bytes);
+        const std::vector<std::string> lines = exportLines(capture.bytes);
         std::vector<std::size_t> lastToFirst;
         for (std::size_t k = lines.size(); k-- > 0;) lastToFirst.push_back(k);
         const Reading lineByLine = readCsvLineByLine(lines, lastToFirst);
@@ -304,7 +306,7 @@ TEST(ReadingInPieces, SatnogsExportsBackwardGiveTheLinesFromTheLastToTheFirst) {
 
 TEST(ReadingInPieces, SatnogsExportsForwardGiveTheLinesInFileOrder) {
     for (const Capture& capture : csvExports()) {
-        const std::vector<std::string> lines = crLfLines(capture.bytes);
+        const std::vector<std::string> lines = exportLines(capture.bytes);
         std::vector<std::size_t> firstToLast;
         for (std::size_t k = 0; k < lines.size(); ++k) firstToLast.push_back(k);
         const Reading lineByLine = readCsvLineByLine(lines, firstToLast);
