@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "viewer/SignificantDigits.h"
+
 namespace skarna {
 namespace {
 
@@ -186,34 +188,127 @@ std::string formatZeroPadded(double value, int minimumDigits) {
     return (whole.negative ? "-" : "") + digits;
 }
 
-std::string formatGeneral(double value, char decimalSeparator) {
-    if (!std::isfinite(value)) return nonFiniteText(value);
-    if (value == 0) return "0";
-    const DecimalDigits decimal = toDecimalDigits(value);
-    std::string digits = decimal.digits;
-    digits.erase(digits.find_last_not_of('0') + 1);
-    std::string text = decimal.negative ? "-" : "";
+namespace {
 
-    // Plain digits from 1E-4 up to (not including) 1E15, exponent form outside.
-    if (decimal.exponent >= SIGNIFICANT_DIGITS || decimal.exponent < -4) {
-        text += digits[0];
-        if (digits.size() > 1) {
-            text += decimalSeparator;
-            text += digits.substr(1);
-        }
-        char exponent[16];
-        std::snprintf(exponent, sizeof exponent, "E%c%02d", decimal.exponent < 0 ? '-' : '+', std::abs(decimal.exponent));
-        return text + exponent;
+constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of n (without leading zeros) and returns the end.
+char* writeWholeNumber(char* out, std::uint64_t n) {
+    char reversed[20];
+    char* end = reversed + sizeof reversed;
+    char* p = end;
+    while (n >= 100) {
+        p -= 2;
+        std::memcpy(p, DIGIT_PAIRS + 2 * (n % 100), 2);
+        n /= 100;
     }
-    if (decimal.exponent < 0) {
+    if (n >= 10) {
+        p -= 2;
+        std::memcpy(p, DIGIT_PAIRS + 2 * n, 2);
+    } else {
+        *--p = static_cast<char>('0' + n);
+    }
+    const auto count = static_cast<std::size_t>(end - p);
+    std::memcpy(out, p, count);
+    return out + count;
+}
+
+// Writes exactly 15 digits, leading zeros included.
+void writeFifteenDigits(char* out, std::uint64_t n) {
+    for (int at = SIGNIFICANT_DIGIT_COUNT - 2; at >= 1; at -= 2) {
+        std::memcpy(out + at, DIGIT_PAIRS + 2 * (n % 100), 2);
+        n /= 100;
+    }
+    out[0] = static_cast<char>('0' + n);
+}
+
+char* writeDigits(char* out, const char* digits, int count) {
+    std::memcpy(out, digits, static_cast<std::size_t>(count));
+    return out + count;
+}
+
+char* writeZeros(char* out, int count) {
+    std::memset(out, '0', static_cast<std::size_t>(count));
+    return out + count;
+}
+
+// The longest general text: "-1.23456789012345E-308".
+constexpr std::size_t LONGEST_GENERAL_TEXT = 24;
+
+}  // namespace
+
+void appendGeneral(std::string& text, double value, char decimalSeparator) {
+    if (!std::isfinite(value)) {
+        text += nonFiniteText(value);
+        return;
+    }
+    if (value == 0) {
         text += '0';
-        text += decimalSeparator;
-        text.append(static_cast<std::size_t>(-decimal.exponent - 1), '0');
-        return text + digits;
+        return;
     }
-    const auto wholeCount = static_cast<std::size_t>(decimal.exponent + 1);
-    if (digits.size() <= wholeCount) return text + digits + std::string(wholeCount - digits.size(), '0');
-    return text + digits.substr(0, wholeCount) + decimalSeparator + digits.substr(wholeCount);
+    char buffer[LONGEST_GENERAL_TEXT];
+    char* out = buffer;
+    // Whole numbers below 10^15 have at most 15 digits: they show as they are.
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e15) {
+        const auto whole = static_cast<std::uint64_t>(magnitude);
+        if (static_cast<double>(whole) == magnitude) {
+            if (value < 0) *out++ = '-';
+            out = writeWholeNumber(out, whole);
+            text.append(buffer, out);
+            return;
+        }
+    }
+
+    const SignificantDigits decimal = fifteenSignificantDigits(value);
+    char digits[SIGNIFICANT_DIGIT_COUNT];
+    writeFifteenDigits(digits, decimal.digits);
+    int count = SIGNIFICANT_DIGIT_COUNT;
+    while (count > 1 && digits[count - 1] == '0') --count;
+    if (decimal.negative) *out++ = '-';
+
+    const int exponent = decimal.exponent;
+    // Plain digits from 1E-4 up to (not including) 1E15, exponent form outside.
+    if (exponent >= SIGNIFICANT_DIGIT_COUNT || exponent < -4) {
+        *out++ = digits[0];
+        if (count > 1) {
+            *out++ = decimalSeparator;
+            out = writeDigits(out, digits + 1, count - 1);
+        }
+        *out++ = 'E';
+        *out++ = exponent < 0 ? '-' : '+';
+        int shown = std::abs(exponent);
+        if (shown >= 100) {
+            *out++ = static_cast<char>('0' + shown / 100);
+            shown %= 100;
+        }
+        out = writeDigits(out, DIGIT_PAIRS + 2 * shown, 2);
+    } else if (exponent < 0) {
+        *out++ = '0';
+        *out++ = decimalSeparator;
+        out = writeZeros(out, -exponent - 1);
+        out = writeDigits(out, digits, count);
+    } else {
+        const int wholeCount = exponent + 1;
+        if (count <= wholeCount) {
+            out = writeDigits(out, digits, count);
+            out = writeZeros(out, wholeCount - count);
+        } else {
+            out = writeDigits(out, digits, wholeCount);
+            *out++ = decimalSeparator;
+            out = writeDigits(out, digits + wholeCount, count - wholeCount);
+        }
+    }
+    text.append(buffer, out);
+}
+
+std::string formatGeneral(double value, char decimalSeparator) {
+    std::string text;
+    appendGeneral(text, value, decimalSeparator);
+    return text;
 }
 
 namespace {
