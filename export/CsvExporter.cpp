@@ -1,5 +1,7 @@
 #include "export/CsvExporter.h"
 
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/ChannelTable.h"
@@ -29,32 +31,51 @@ std::vector<int> partnersOf(const TelemetryStore& store, ChannelGroup group) {
 // The value columns of one record: the value where the record's own frame wrote
 // the channel, an empty field otherwise; every field closed by ";".
 template <typename Values>
-void appendValues(std::string& line, const Values& values, char decimalSeparator) {
+char* writeValues(char* out, const Values& values, char decimalSeparator) {
     for (int channel = Values::first; channel <= Values::last; ++channel) {
-        if (values.wasWritten(channel)) line += formatGeneral(values[channel], decimalSeparator);
-        line += ';';
+        if (values.wasWritten(channel)) out = writeGeneral(out, values[channel], decimalSeparator);
+        *out++ = ';';
     }
+    return out;
 }
 
 // A frame without a record of the group: one empty field per channel of the group.
-void appendEmptyFields(std::string& line, ChannelGroup group) {
-    line.append(static_cast<std::size_t>(channelRange(group).count()), ';');
+char* writeEmptyFields(char* out, ChannelGroup group) {
+    const auto count = static_cast<std::size_t>(channelRange(group).count());
+    std::memset(out, ';', count);
+    return out + count;
 }
+
+// The export is put together in pieces of about PIECE_SIZE, each written at
+// once; a piece ends after the line that reaches that size.
+constexpr std::size_t PIECE_SIZE = std::size_t{1} << 20;
+// Room for one line: a time of doubled quotes and every value in its longest form.
+constexpr std::size_t LONGEST_TIME_FIELD = 2 * 64 + 3;
+constexpr std::size_t LINE_ROOM = LONGEST_TIME_FIELD + 1 + CHANNEL_COUNT * (GENERAL_TEXT_ROOM + 1) + 2;
 
 }  // namespace
 
-std::string csvTimeField(const std::string& time) {
-    std::string text = time;
+void appendCsvTimeField(std::string& text, std::string_view time) {
     // A spreadsheet would take a leading "=", "+", "-" or "@" as the start of a formula.
-    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@')) text.insert(0, 1, '\'');
-    if (text.find_first_of(";\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
+    const bool formula = !time.empty() && (time[0] == '=' || time[0] == '+' || time[0] == '-' || time[0] == '@');
+    if (time.find_first_of(";\"\r\n") == std::string_view::npos) {
+        if (formula) text += '\'';
+        text.append(time);
+        return;
     }
-    quoted += '"';
-    return quoted;
+    text += '"';
+    if (formula) text += '\'';
+    for (const char c : time) {
+        if (c == '"') text += '"';
+        text += c;
+    }
+    text += '"';
+}
+
+std::string csvTimeField(std::string_view time) {
+    std::string text;
+    appendCsvTimeField(text, time);
+    return text;
 }
 
 ExportOutcome writeCsvExport(const TelemetryStore& store, const ChannelPanel& panel, char decimalSeparator,
@@ -63,30 +84,53 @@ ExportOutcome writeCsvExport(const TelemetryStore& store, const ChannelPanel& pa
     if (!path) return {ExportOutcome::Result::NoInputFile, {}};
 
     ReplacingFile file(*path);
-    std::string line = "time;";
-    for (const ChannelRow& row : panel.rows) line += row.caption + ";";
-    file.write(line + LINE_END);
+    std::string header = "time;";
+    for (const ChannelRow& row : panel.rows) {
+        header += row.caption;
+        header += ';';
+    }
+    header += LINE_END;
+    file.write(header);
 
     const std::vector<int> epsOf = partnersOf(store, ChannelGroup::Eps);
     const std::vector<int> obcOf = partnersOf(store, ChannelGroup::Obc);
     const int beacons = store.count(ChannelGroup::Beacon);
+    const auto piece = std::make_unique_for_overwrite<char[]>(PIECE_SIZE + LINE_ROOM);
+    char* const start = piece.get();
+    char* out = start;
+    std::string time;
     for (int r = 1; r <= beacons; ++r) {
         const BeaconRecord& beacon = store.beaconAt(r);
-        line = csvTimeField(beacon.time) + ";";
-        appendValues(line, beacon.values, decimalSeparator);
-        if (const int e = epsOf[static_cast<std::size_t>(r)]) {
-            appendValues(line, store.epsAt(e).values, decimalSeparator);
+        time.clear();
+        appendCsvTimeField(time, beacon.time);
+        if (time.size() <= LONGEST_TIME_FIELD) {
+            std::memcpy(out, time.data(), time.size());
+            out += time.size();
         } else {
-            appendEmptyFields(line, ChannelGroup::Eps);
+            file.write({start, static_cast<std::size_t>(out - start)});
+            file.write(time);
+            out = start;
+        }
+        *out++ = ';';
+        out = writeValues(out, beacon.values, decimalSeparator);
+        if (const int e = epsOf[static_cast<std::size_t>(r)]) {
+            out = writeValues(out, store.epsAt(e).values, decimalSeparator);
+        } else {
+            out = writeEmptyFields(out, ChannelGroup::Eps);
         }
         if (const int o = obcOf[static_cast<std::size_t>(r)]) {
-            appendValues(line, store.obcAt(o).values, decimalSeparator);
+            out = writeValues(out, store.obcAt(o).values, decimalSeparator);
         } else {
-            appendEmptyFields(line, ChannelGroup::Obc);
+            out = writeEmptyFields(out, ChannelGroup::Obc);
         }
-        line += LINE_END;
-        file.write(line);
+        std::memcpy(out, LINE_END, 2);
+        out += 2;
+        if (static_cast<std::size_t>(out - start) >= PIECE_SIZE) {
+            file.write({start, static_cast<std::size_t>(out - start)});
+            out = start;
+        }
     }
+    file.write({start, static_cast<std::size_t>(out - start)});
     return {file.commit() ? ExportOutcome::Result::Written : ExportOutcome::Result::Failed, *path};
 }
 

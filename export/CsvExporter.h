@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "export/ExportFile.h"
 #include "export/ExportOutcome.h"
@@ -18,6 +19,8 @@ ExportOutcome writeCsvExport(const TelemetryStore& store, const ChannelPanel& pa
 
 // A record's time as its field: quoted (inner quotes doubled) when it holds
 // ";", a double quote, CR or LF; a leading "'" when it starts like a formula.
-std::string csvTimeField(const std::string& time);
+std::string csvTimeField(std::string_view time);
+// The same field appended to the text of the export.
+void appendCsvTimeField(std::string& text, std::string_view time);
 
 }  // namespace skarna

@@ -24,16 +24,20 @@ ExportOutcome writeTlmReport(const ChannelPanel& panel, const ExportTarget& targ
     const auto path = exportPathFor(target, "tlm");
     if (!path) return {ExportOutcome::Result::NoInputFile, {}};
 
-    ReplacingFile file(*path);
-    file.write("Skarna-1 Telemetry Report: " + fileNameOf(target.inputPath) + LINE_END);
-    file.write(std::string(55, '=') + LINE_END);
-    file.write(LINE_END);
+    std::string text = "Skarna-1 Telemetry Report: " + fileNameOf(target.inputPath) + LINE_END;
+    text.append(55, '=');
+    text += LINE_END;
+    text += LINE_END;
     // Channels in pairs, one pair per line; a last channel without a partner is not reported.
     const auto& rows = panel.rows;
     for (int i = 0; i + 1 < CHANNEL_COUNT; i += 2) {
-        file.write(rowFields(rows[static_cast<std::size_t>(i)]) + PAIR_SEPARATOR +
-                   rowFields(rows[static_cast<std::size_t>(i + 1)]) + LINE_END);
+        text += rowFields(rows[static_cast<std::size_t>(i)]);
+        text += PAIR_SEPARATOR;
+        text += rowFields(rows[static_cast<std::size_t>(i + 1)]);
+        text += LINE_END;
     }
+    ReplacingFile file(*path);
+    file.write(text);
     return {file.commit() ? ExportOutcome::Result::Written : ExportOutcome::Result::Failed, *path};
 }
 

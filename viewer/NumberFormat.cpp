@@ -195,78 +195,93 @@ constexpr char DIGIT_PAIRS[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes the decimal digits of n (without leading zeros) and returns the end.
-char* writeWholeNumber(char* out, std::uint64_t n) {
-    char reversed[20];
-    char* end = reversed + sizeof reversed;
-    char* p = end;
-    while (n >= 100) {
-        p -= 2;
-        std::memcpy(p, DIGIT_PAIRS + 2 * (n % 100), 2);
-        n /= 100;
-    }
-    if (n >= 10) {
-        p -= 2;
-        std::memcpy(p, DIGIT_PAIRS + 2 * n, 2);
-    } else {
-        *--p = static_cast<char>('0' + n);
-    }
-    const auto count = static_cast<std::size_t>(end - p);
-    std::memcpy(out, p, count);
-    return out + count;
+void writePair(char* out, std::uint32_t n) { std::memcpy(out, DIGIT_PAIRS + 2 * n, 2); }
+
+// Writes n (below 10^4) as exactly four digits.
+void writeFourDigits(char* out, std::uint32_t n) {
+    writePair(out, n / 100);
+    writePair(out + 2, n % 100);
 }
 
-// Writes exactly 15 digits, leading zeros included.
-void writeFifteenDigits(char* out, std::uint64_t n) {
-    for (int at = SIGNIFICANT_DIGIT_COUNT - 2; at >= 1; at -= 2) {
-        std::memcpy(out + at, DIGIT_PAIRS + 2 * (n % 100), 2);
-        n /= 100;
-    }
-    out[0] = static_cast<char>('0' + n);
+// Writes n (below 10^8) as exactly eight digits.
+void writeEightDigits(char* out, std::uint32_t n) {
+    writeFourDigits(out, n / 10000);
+    writeFourDigits(out + 4, n % 10000);
 }
+
+// Writes the decimal digits of n (below 10^16, without leading zeros) and
+// returns the end; up to 16 characters beyond the end may be overwritten.
+char* writeWholeNumber(char* out, std::uint64_t n) {
+    if (n < 100) {
+        if (n < 10) {
+            *out = static_cast<char>('0' + n);
+            return out + 1;
+        }
+        writePair(out, static_cast<std::uint32_t>(n));
+        return out + 2;
+    }
+    if (n < 10000) {
+        const auto small = static_cast<std::uint32_t>(n);
+        if (small < 1000) {
+            *out = static_cast<char>('0' + small / 100);
+            writePair(out + 1, small % 100);
+            return out + 3;
+        }
+        writeFourDigits(out, small);
+        return out + 4;
+    }
+    // Sixteen digits with leading zeros, of which the significant ones are kept.
+    char digits[32];
+    writeEightDigits(digits, static_cast<std::uint32_t>(n / 100000000));
+    writeEightDigits(digits + 8, static_cast<std::uint32_t>(n % 100000000));
+    int first = 0;
+    while (digits[first] == '0') ++first;
+    std::memcpy(out, digits + first, 16);
+    return out + (16 - first);
+}
+
+// Digits and zeros go out in fixed-size copies, which run past the text into
+// the room that writeGeneral asks for; only the counted characters stay.
+constexpr std::size_t COPY_SIZE = 16;
 
 char* writeDigits(char* out, const char* digits, int count) {
-    std::memcpy(out, digits, static_cast<std::size_t>(count));
+    std::memcpy(out, digits, COPY_SIZE);
     return out + count;
 }
-
-char* writeZeros(char* out, int count) {
-    std::memset(out, '0', static_cast<std::size_t>(count));
-    return out + count;
-}
-
-// The longest general text: "-1.23456789012345E-308".
-constexpr std::size_t LONGEST_GENERAL_TEXT = 24;
 
 }  // namespace
 
-void appendGeneral(std::string& text, double value, char decimalSeparator) {
+char* writeGeneral(char* out, double value, char decimalSeparator) {
     if (!std::isfinite(value)) {
-        text += nonFiniteText(value);
-        return;
+        const std::string text = nonFiniteText(value);
+        std::memcpy(out, text.data(), text.size());
+        return out + text.size();
     }
     if (value == 0) {
-        text += '0';
-        return;
+        *out = '0';
+        return out + 1;
     }
-    char buffer[LONGEST_GENERAL_TEXT];
-    char* out = buffer;
     // Whole numbers below 10^15 have at most 15 digits: they show as they are.
     const double magnitude = std::fabs(value);
     if (magnitude < 1e15) {
         const auto whole = static_cast<std::uint64_t>(magnitude);
         if (static_cast<double>(whole) == magnitude) {
             if (value < 0) *out++ = '-';
-            out = writeWholeNumber(out, whole);
-            text.append(buffer, out);
-            return;
+            return writeWholeNumber(out, whole);
         }
     }
 
     const SignificantDigits decimal = fifteenSignificantDigits(value);
-    char digits[SIGNIFICANT_DIGIT_COUNT];
-    writeFifteenDigits(digits, decimal.digits);
+    // The 15 digits and room for a copy of COPY_SIZE from any of them.
+    char digits[SIGNIFICANT_DIGIT_COUNT + COPY_SIZE];
+    const auto high = static_cast<std::uint32_t>(decimal.digits / 100000000);  // 7 digits
+    const auto low = static_cast<std::uint32_t>(decimal.digits % 100000000);    // 8 digits
+    digits[0] = static_cast<char>('0' + high / 1000000);
+    writePair(digits + 1, high / 10000 % 100);
+    writeFourDigits(digits + 3, high % 10000);
+    writeEightDigits(digits + 7, low);
     int count = SIGNIFICANT_DIGIT_COUNT;
+    if (low == 0) count = 7;
     while (count > 1 && digits[count - 1] == '0') --count;
     if (decimal.negative) *out++ = '-';
 
@@ -280,29 +295,35 @@ void appendGeneral(std::string& text, double value, char decimalSeparator) {
         }
         *out++ = 'E';
         *out++ = exponent < 0 ? '-' : '+';
-        int shown = std::abs(exponent);
+        auto shown = static_cast<std::uint32_t>(std::abs(exponent));
         if (shown >= 100) {
             *out++ = static_cast<char>('0' + shown / 100);
             shown %= 100;
         }
-        out = writeDigits(out, DIGIT_PAIRS + 2 * shown, 2);
-    } else if (exponent < 0) {
-        *out++ = '0';
-        *out++ = decimalSeparator;
-        out = writeZeros(out, -exponent - 1);
-        out = writeDigits(out, digits, count);
-    } else {
-        const int wholeCount = exponent + 1;
-        if (count <= wholeCount) {
-            out = writeDigits(out, digits, count);
-            out = writeZeros(out, wholeCount - count);
-        } else {
-            out = writeDigits(out, digits, wholeCount);
-            *out++ = decimalSeparator;
-            out = writeDigits(out, digits + wholeCount, count - wholeCount);
-        }
+        writePair(out, shown);
+        return out + 2;
     }
-    text.append(buffer, out);
+    if (exponent < 0) {
+        std::memcpy(out, "0.000", 5);
+        out[1] = decimalSeparator;
+        out += 1 - exponent;  // "0", the separator and -exponent - 1 zeros
+        return writeDigits(out, digits, count);
+    }
+    const int wholeCount = exponent + 1;
+    if (count <= wholeCount) {
+        // The digits beyond the 15th of the whole part show as zeros.
+        out = writeDigits(out, digits, count);
+        std::memset(out, '0', COPY_SIZE);
+        return out + (wholeCount - count);
+    }
+    out = writeDigits(out, digits, wholeCount);
+    *out++ = decimalSeparator;
+    return writeDigits(out, digits + wholeCount, count - wholeCount);
+}
+
+void appendGeneral(std::string& text, double value, char decimalSeparator) {
+    char buffer[GENERAL_TEXT_ROOM];
+    text.append(buffer, writeGeneral(buffer, value, decimalSeparator));
 }
 
 std::string formatGeneral(double value, char decimalSeparator) {

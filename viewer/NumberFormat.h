@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace skarna {
@@ -29,8 +30,12 @@ std::string formatZeroPadded(double value, int minimumDigits);
 // digits for magnitudes from 1E-4 up to below 1E15, else the exponent form with
 // a signed exponent of at least two digits: 1.7E+308, 1E-05, 1.5E+15.
 std::string formatGeneral(double value, char decimalSeparator);
-// formatGeneral's text appended to a text being built (an export line).
+// formatGeneral's text appended to a text being built.
 void appendGeneral(std::string& text, double value, char decimalSeparator);
+// formatGeneral's text written at `out`, which has GENERAL_TEXT_ROOM characters
+// of room (more than the text takes); returns the end of the text.
+inline constexpr std::size_t GENERAL_TEXT_ROOM = 48;
+char* writeGeneral(char* out, double value, char decimalSeparator);
 
 // The user's decimal separator from LC_ALL, else LC_NUMERIC, else LANG; "," for a
 // language that writes a decimal comma (de, fr, ru, ...; de_CH and a few other
