@@ -86,10 +86,4 @@ double readField(const FrameBuffer& buffer, const FieldSource& source) {
     return 0;
 }
 
-void appendHexDumpByte(std::string& dump, std::uint8_t byte) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    const char text[3] = {digits[byte >> 4], digits[byte & 0x0F], ' '};
-    dump.append(text, 3);
-}
-
 }  // namespace skarna

@@ -26,7 +26,5 @@ double readBitField(const FrameBuffer& buffer, int position, int startBit, int l
 // The raw value of a channel's field, by its reader.
 double readField(const FrameBuffer& buffer, const FieldSource& source);
 
-// Appends the two upper-case hex digits of the byte and one blank.
-void appendHexDumpByte(std::string& dump, std::uint8_t byte);
 
 }  // namespace skarna

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "core/FixedText.h"
 
 namespace skarna {
 
@@ -16,11 +20,30 @@ inline constexpr int TELEMETRY_FRAME_SIZE = 272;
 struct FrameBuffer {
     std::array<std::uint8_t, FRAME_BUFFER_LAST + 1> frameBytes{};
     std::int16_t frameLength = 0;
-    std::string hexDump;
-    std::string frameTime;
+    TimeText frameTime;
 
     // The byte at a position; a position outside 0 to 512 is a failing step.
     std::uint8_t byteAt(int position) const;
+
+    // The hex dump of the frame placed last: two upper-case hex digits and a
+    // blank per byte. Few frames are ever shown, so it is written out when it
+    // is read, from the bytes the reader placed.
+    const std::string& hexDump() const;
+    // The dump is positions 0 to count - 1 (a KISS frame, command byte first).
+    void dumpFramePositions(std::size_t count);
+    // The dump is two zero bytes, then positions 1 to count (a SatNOGS line).
+    void dumpExportPositions(std::size_t count);
+    // The dump is this text.
+    void setHexDump(std::string_view dump);
+
+private:
+    enum class DumpSource : std::uint8_t { Text, FramePositions, ExportPositions };
+    mutable DumpSource dumpSource_ = DumpSource::Text;
+    std::uint16_t dumpCount_ = 0;
+    mutable std::string hexDump_;
 };
+
+// Appends the two upper-case hex digits and a blank of each byte.
+void appendHexDump(std::string& dump, const std::uint8_t* bytes, std::size_t count);
 
 }  // namespace skarna

@@ -1,11 +1,25 @@
 #include "core/TelemetryStore.h"
 
+#include <new>
+
 namespace skarna {
 
+template <typename Record>
+TelemetryStore::Table<Record> TelemetryStore::zeroedTable() {
+    static_assert(std::is_trivially_copyable_v<Record> && std::is_trivially_destructible_v<Record>,
+                  "a slot of zero bytes must be a record");
+    // calloc takes large blocks fresh from the system, already zero: a page is
+    // only backed by memory once a slot on it is written.
+    void* table = std::calloc(CAPACITY, sizeof(Record));
+    if (!table) throw std::bad_alloc();
+    return Table<Record>(static_cast<Record*>(table));
+}
+
 TelemetryStore::TelemetryStore()
-    : beacons_(std::make_unique<BeaconRecord[]>(CAPACITY)),
-      eps_(std::make_unique<EpsRecord[]>(CAPACITY)),
-      obc_(std::make_unique<ObcRecord[]>(CAPACITY)) {}
+    : beacons_(zeroedTable<BeaconRecord>()),
+      messages_(zeroedTable<MessageText>()),
+      eps_(zeroedTable<EpsRecord>()),
+      obc_(zeroedTable<ObcRecord>()) {}
 
 void TelemetryStore::resetCounts() {
     counts_ = {0, 0, 0};

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <bitset>
+#include <cstdlib>
 #include <memory>
-#include <string>
+#include <type_traits>
 
 #include "core/ChannelGroup.h"
+#include "core/FixedText.h"
 
 namespace skarna {
 
@@ -39,28 +41,37 @@ template <ChannelGroup GROUP>
 using ValuesOf = ChannelValues<channelRange(GROUP).first, channelRange(GROUP).count()>;
 
 struct BeaconRecord {
-    std::string time;
-    std::string message;
+    TimeText time;
     ValuesOf<ChannelGroup::Beacon> values;
     bool messageWritten = false;  // the record's own frame carried a text message
 };
 
+// A text message: Info Size counts two bytes before the text, so 253 characters at most.
+using MessageText = FixedText<253>;
+
 struct EpsRecord {
-    std::string time;
+    TimeText time;
     ValuesOf<ChannelGroup::Eps> values;
     int beaconNumber = 0;  // the beacon record decoded from the same frame
 };
 
+// "dd_mm_yy hh_mm_ss (UTC)", where minutes and seconds may take three digits.
+using GnssTimeText = FixedText<25>;
+// The 24 channel-decision bits as "0" and "1".
+using ChannelBitsText = FixedText<24>;
+
 struct ObcRecord {
-    std::string time;
-    std::string gnssTime;
-    std::string channelBits;
+    TimeText time;
+    GnssTimeText gnssTime;
+    ChannelBitsText channelBits;
     ValuesOf<ChannelGroup::Obc> values;
     int beaconNumber = 0;
 };
 
-// Three tables of CAPACITY record slots, allocated once, and one count each.
-// Slots are never cleared: an append only writes what its frame decodes.
+// Three tables of CAPACITY record slots, and one count each. Slots are never
+// cleared: an append only writes what its frame decodes. The tables are
+// allocated as zero bytes, which is how an unwritten slot reads (no values,
+// empty texts), and memory is only taken for the slots that loads write.
 class TelemetryStore {
 public:
     TelemetryStore();
@@ -73,6 +84,9 @@ public:
     // table is full: then nothing is appended and the frame is counted as not stored.
     int appendRecord(ChannelGroup group);
     int count(ChannelGroup group) const;
+    // Every telemetry frame appends a beacon record first, so once the beacon
+    // table is full no frame is stored until the counts are reset.
+    bool full() const { return counts_[static_cast<int>(ChannelGroup::Beacon)] >= CAPACITY; }
     // False before the first load start: the counts then act as 0 and show as empty text.
     bool countsKnown() const { return countsKnown_; }
     // Frames of the current load whose records did not fit into a full table.
@@ -80,6 +94,9 @@ public:
 
     BeaconRecord& beaconAt(int n) { return beacons_[n - 1]; }
     const BeaconRecord& beaconAt(int n) const { return beacons_[n - 1]; }
+    // The text message of beacon slot n, kept apart from the records because few frames carry one.
+    MessageText& messageAt(int n) { return messages_[n - 1]; }
+    const MessageText& messageAt(int n) const { return messages_[n - 1]; }
     EpsRecord& epsAt(int n) { return eps_[n - 1]; }
     const EpsRecord& epsAt(int n) const { return eps_[n - 1]; }
     ObcRecord& obcAt(int n) { return obc_[n - 1]; }
@@ -90,9 +107,19 @@ public:
     double valueAt(int channel, int n) const;
 
 private:
-    std::unique_ptr<BeaconRecord[]> beacons_;
-    std::unique_ptr<EpsRecord[]> eps_;
-    std::unique_ptr<ObcRecord[]> obc_;
+    struct FreeTable {
+        void operator()(void* table) const { std::free(table); }
+    };
+    template <typename Record>
+    using Table = std::unique_ptr<Record[], FreeTable>;
+    // CAPACITY slots of zero bytes; the records are plain bytes, so the zeros are their empty state.
+    template <typename Record>
+    static Table<Record> zeroedTable();
+
+    Table<BeaconRecord> beacons_;
+    Table<MessageText> messages_;
+    Table<EpsRecord> eps_;
+    Table<ObcRecord> obc_;
     std::array<int, 3> counts_{};
     bool countsKnown_ = false;
     int framesNotStored_ = 0;

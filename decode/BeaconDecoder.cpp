@@ -12,17 +12,17 @@ void registerBlockDecoder(TelemetryCore& core, int dataType, BlockDecoder decode
 
 namespace {
 
-void decodeTextMessage(TelemetryCore& core, BeaconRecord& record) {
+void decodeTextMessage(TelemetryCore& core, int n) {
     const FrameBuffer& buffer = core.frameBuffer;
     debugEcho(core.debugEcho, &DebugEcho::Check3, buffer);
-    record.message.clear();
-    record.messageWritten = true;
+    core.store.beaconAt(n).messageWritten = true;
     // Info Size counts two bytes before the text; an Info Size above 236 reaches
-    // past the frame into whatever earlier frames left in the buffer.
+    // past the frame into whatever earlier frames left in the buffer (never past
+    // position 291).
     const int lastPosition = buffer.byteAt(INFO_SIZE_POSITION) + MESSAGE_START - 3;
-    for (int position = MESSAGE_START; position <= lastPosition; ++position) {
-        record.message += static_cast<char>(buffer.byteAt(position));
-    }
+    const int length = lastPosition >= MESSAGE_START ? lastPosition - MESSAGE_START + 1 : 0;
+    core.store.messageAt(n).assign(
+        {reinterpret_cast<const char*>(buffer.frameBytes.data()) + MESSAGE_START, static_cast<std::size_t>(length)});
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ void decodeTelemetryFrame(TelemetryCore& core) {
 
     const double dataType = record.values[DATA_TYPE_CHANNEL];
     if (dataType == TEXT_MESSAGE_TYPE) {
-        decodeTextMessage(core, record);
+        decodeTextMessage(core, n);
         return;
     }
     if (const BlockDecoder decoder = core.blockDecoders[static_cast<std::size_t>(dataType)]) {

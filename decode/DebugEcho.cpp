@@ -6,7 +6,7 @@ namespace skarna {
 
 void debugEcho(DebugEcho& echo, bool DebugEcho::*checkBox, const FrameBuffer& buffer) {
     if (!(echo.*checkBox)) return;
-    echo.text += buffer.hexDump;
+    echo.text += buffer.hexDump();
     echo.text += "\r\n";
 }
 

@@ -1,5 +1,6 @@
 #include "decode/ObcDecoder.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <iterator>
@@ -51,12 +52,14 @@ void decodeChannelsOf(const FrameBuffer& buffer, ObcSection section, ObcRecord& 
 }
 
 // The channel-decision value as 24 bit characters, most significant bit first.
-void writeChannelBits(const FrameBuffer& buffer, std::string& text) {
-    text.clear();
+ChannelBitsText channelBitsText(const FrameBuffer& buffer) {
+    char text[24];
+    char* out = text;
     for (int position = CHANNEL_DECISION_BYTES + 2; position >= CHANNEL_DECISION_BYTES; --position) {
         const std::uint8_t byte = buffer.byteAt(position);
-        for (int mask = 128; mask > 0; mask /= 2) text += (byte & mask) == mask ? '1' : '0';
+        for (int mask = 128; mask > 0; mask /= 2) *out++ = (byte & mask) == mask ? '1' : '0';
     }
+    return std::string_view(text, sizeof text);
 }
 
 void decodeSection(const FrameBuffer& buffer, ObcSection section, ObcRecord& record) {
@@ -65,52 +68,54 @@ void decodeSection(const FrameBuffer& buffer, ObcSection section, ObcRecord& rec
         const int p = GNSS_TIME_WORD;
         record.gnssTime = gnssTimeText(buffer.byteAt(p), buffer.byteAt(p + 1), buffer.byteAt(p + 2), buffer.byteAt(p + 3));
     } else if (section == ObcSection::GnssNav) {
-        writeChannelBits(buffer, record.channelBits);
+        record.channelBits = channelBitsText(buffer);
     }
 }
 
 // At least two digits; a 7-bit field of 100 or more keeps its third.
-void appendTwoDigits(std::string& text, int value) {
-    if (value < 10) text += '0';
-    text += std::to_string(value);
+char* writeTwoDigits(char* out, int value) {
+    if (value >= 100) *out++ = static_cast<char>('0' + value / 100);
+    *out++ = static_cast<char>('0' + value / 10 % 10);
+    *out++ = static_cast<char>('0' + value % 10);
+    return out;
 }
 
-// A listing line: the label, the whole number in decimal, then the section's
-// name after " | " when one is given.
-std::string listingLine(std::string_view label, std::uint64_t number, std::string_view sectionName = {}) {
-    char digits[20];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
-    std::string line;
-    line.reserve(label.size() + static_cast<std::size_t>(end - digits) + 3 + sectionName.size());
-    line.append(label).append(digits, end);
-    if (!sectionName.empty()) line.append(" | ").append(sectionName);
-    return line;
+// Adds a listing line: the label, the whole number in decimal, then the
+// section's name after " | " when one is given.
+void addListingLine(ListingLines& lines, std::string_view label, std::uint64_t number, std::string_view sectionName = {}) {
+    char line[64];
+    char* out = std::copy(label.begin(), label.end(), line);
+    out = std::to_chars(out, line + sizeof line, number).ptr;
+    if (!sectionName.empty()) {
+        out = std::copy_n(" | ", 3, out);
+        out = std::copy(sectionName.begin(), sectionName.end(), out);
+    }
+    lines.push_back({line, static_cast<std::size_t>(out - line)});
 }
 
 }  // namespace
 
-std::string gnssTimeText(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
+GnssTimeText gnssTimeText(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
     const int year = (b0 >> 4) + 18;
     const int month = b0 & 0x0F;
     const int day = b1 >> 3;
     const int hour = ((b1 & 7) << 2) | (b2 >> 6);
     const int minute = ((b2 & 0x3F) << 1) | (b3 >> 7);
     const int second = b3 & 0x7F;
-    std::string text;
-    text.reserve(24);
-    appendTwoDigits(text, day);
-    text += '_';
-    appendTwoDigits(text, month);
-    text += '_';
-    text += std::to_string(year);
-    text += ' ';
-    appendTwoDigits(text, hour);
-    text += '_';
-    appendTwoDigits(text, minute);
-    text += '_';
-    appendTwoDigits(text, second);
-    text += " (UTC)";
-    return text;
+    char text[GnssTimeText::capacity];
+    char* out = writeTwoDigits(text, day);
+    *out++ = '_';
+    out = writeTwoDigits(out, month);
+    *out++ = '_';
+    out = writeTwoDigits(out, year);  // 18 to 33
+    *out++ = ' ';
+    out = writeTwoDigits(out, hour);
+    *out++ = '_';
+    out = writeTwoDigits(out, minute);
+    *out++ = '_';
+    out = writeTwoDigits(out, second);
+    out = std::copy_n(" (UTC)", 6, out);
+    return std::string_view(text, static_cast<std::size_t>(out - text));
 }
 
 void decodeObcBlock(TelemetryCore& core) {
@@ -128,10 +133,10 @@ void decodeObcBlock(TelemetryCore& core) {
     decodeChannelsOf(buffer, ObcSection::Header, record);
 
     const auto& v = record.values;
-    auto& lines = core.sectionListing.lines;
-    lines.emplace_back("-------");
-    lines.push_back(listingLine("MSG ID: ", static_cast<std::uint64_t>(v[MESSAGE_ID_CHANNEL])));
-    lines.push_back(listingLine("1st part Frame: ", static_cast<std::uint64_t>(v[FRAME_PART_CHANNEL])));
+    ListingLines& lines = core.sectionListing.lines;
+    lines.push_back("-------");
+    addListingLine(lines, "MSG ID: ", static_cast<std::uint64_t>(v[MESSAGE_ID_CHANNEL]));
+    addListingLine(lines, "1st part Frame: ", static_cast<std::uint64_t>(v[FRAME_PART_CHANNEL]));
 
     const auto dataFlag = static_cast<unsigned>(v[DATA_FLAG_CHANNEL]);
     // The cursor only numbers the listing lines: where the previous present
@@ -140,9 +145,9 @@ void decodeObcBlock(TelemetryCore& core) {
     for (const ObcSectionLayout& section : OBC_SECTIONS) {
         if ((dataFlag & (1u << section.flagBit)) == 0) continue;
         switch (section.line) {
-        case ListingLine::Cursor: lines.push_back(listingLine({}, cursor, section.name)); break;
-        case ListingLine::OwnStart: lines.push_back(listingLine({}, static_cast<std::uint64_t>(section.start), section.name)); break;
-        case ListingLine::NameAlone: lines.emplace_back(section.name); break;
+        case ListingLine::Cursor: addListingLine(lines, {}, cursor, section.name); break;
+        case ListingLine::OwnStart: addListingLine(lines, {}, static_cast<std::uint64_t>(section.start), section.name); break;
+        case ListingLine::NameAlone: lines.push_back(section.name); break;
         }
         cursor = static_cast<std::uint16_t>(section.start);
         decodeSection(buffer, section.section, record);

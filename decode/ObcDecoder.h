@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+#include "core/TelemetryStore.h"
 
 namespace skarna {
 
@@ -15,6 +16,6 @@ void decodeObcBlock(TelemetryCore& core);
 
 // The GNSS time word (four bytes, most significant bit of the first byte first)
 // as "dd_mm_yy hh_mm_ss (UTC)".
-std::string gnssTimeText(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3);
+GnssTimeText gnssTimeText(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3);
 
 }  // namespace skarna

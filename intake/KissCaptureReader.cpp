@@ -1,7 +1,6 @@
 #include "intake/KissCaptureReader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "decode/BeaconDecoder.h"
@@ -13,30 +12,6 @@ namespace skarna {
 namespace {
 
 constexpr std::size_t NUMERIC_TIME_FRAME_SIZE = 9;  // command byte + 8 bytes of milliseconds
-
-// Two upper-case hex digits and a blank per byte (byteToHex2's digits), for
-// every byte value.
-struct HexDumpTable {
-    std::array<std::array<char, 4>, 256> entries{};
-    constexpr HexDumpTable() {
-        constexpr char DIGITS[] = "0123456789ABCDEF";
-        for (int byte = 0; byte < 256; ++byte) entries[byte] = {DIGITS[byte >> 4], DIGITS[byte & 0x0F], ' ', ' '};
-    }
-};
-constexpr HexDumpTable HEX_DUMP_TABLE;
-
-// The dump of every frame is built, so this is the reader's busiest loop: each
-// byte's three characters go out as one four-character store, the fourth being
-// overwritten by the next byte's.
-void writeHexDump(std::string_view frame, std::string& dump) {
-    dump.resize(3 * frame.size() + 1);
-    char* out = dump.data();
-    for (const char c : frame) {
-        std::memcpy(out, HEX_DUMP_TABLE.entries[static_cast<std::uint8_t>(c)].data(), 4);
-        out += 3;
-    }
-    dump.pop_back();
-}
 
 }  // namespace
 
@@ -61,6 +36,7 @@ ReadSummary KissCaptureReader::finish() {
     // The run after the last FEND is never read.
     if (!run_.empty()) ++summary_.framesCutOff;
     run_.clear();
+    writePendingTime();
     ReadSummary summary = summary_;
     summary_ = ReadSummary{};
     return summary;
@@ -73,23 +49,25 @@ ReadSummary KissCaptureReader::readCaptureBytes(std::string_view bytes) {
 
 void KissCaptureReader::takeFrame() {
     ++summary_.framesSeen;
-    FrameBuffer& buffer = core_.frameBuffer;
     const std::string_view frame = run_.kept();
     // A run longer than a frame length can count is passed over like any other
     // frame that is not telemetry: its length saturates, and its first 513 bytes
     // go to the buffer and the dump.
     const bool overlong = run_.overlong();
     if (overlong) ++summary_.framesCutOff;
-    buffer.frameLength = static_cast<std::int16_t>(overlong ? LONGEST_COUNTED_FRAME : frame.size());
+    const std::size_t dumped = overlong ? core_.frameBuffer.frameBytes.size() : frame.size();
+    const bool timeFrame = static_cast<std::uint8_t>(frame[0]) == TIME_FRAME_COMMAND;
+    const bool telemetryFrame = !timeFrame && run_.length() == KISS_TELEMETRY_FRAME_SIZE;
 
-    const std::size_t dumped = overlong ? buffer.frameBytes.size() : frame.size();
-    std::memcpy(buffer.frameBytes.data(), frame.data(), std::min(dumped, buffer.frameBytes.size()));
-    writeHexDump(frame.substr(0, dumped), buffer.hexDump);
-
-    if (buffer.frameBytes[0] == TIME_FRAME_COMMAND) {
+    if (core_.store.full()) {
+        keepPositionsPastTelemetry(frame.substr(0, dumped));
+    } else {
+        placeFrame(frame.substr(0, dumped), overlong);
+    }
+    if (timeFrame) {
         ++summary_.timeFrames;
         takeTimeFrame();
-    } else if (run_.length() == KISS_TELEMETRY_FRAME_SIZE) {
+    } else if (telemetryFrame) {
         ++summary_.telemetryFrames;
         decodeFrame();
     } else {
@@ -97,22 +75,65 @@ void KissCaptureReader::takeFrame() {
     }
 }
 
-void KissCaptureReader::takeTimeFrame() {
+void KissCaptureReader::placeFrame(std::string_view dumped, bool overlong) {
     FrameBuffer& buffer = core_.frameBuffer;
+    buffer.frameLength = static_cast<std::int16_t>(overlong ? LONGEST_COUNTED_FRAME : dumped.size());
+    const std::size_t placed = std::min(dumped.size(), buffer.frameBytes.size());
+    std::memcpy(buffer.frameBytes.data(), dumped.data(), placed);
+    if (placed == dumped.size()) {
+        buffer.dumpFramePositions(placed);
+    } else {
+        // A long run's dump reaches past the buffer: it is written now, while its bytes are at hand.
+        std::string dump;
+        appendHexDump(dump, reinterpret_cast<const std::uint8_t*>(dumped.data()), dumped.size());
+        buffer.setHexDump(dump);
+    }
+}
+
+void KissCaptureReader::keepPositionsPastTelemetry(std::string_view dumped) {
+    // Only a frame's bytes past a telemetry frame's end can reach a later
+    // frame's decoding (as stale positions); the rest is overwritten first.
+    FrameBuffer& buffer = core_.frameBuffer;
+    const std::size_t placed = std::min(dumped.size(), buffer.frameBytes.size());
+    if (placed > KISS_TELEMETRY_FRAME_SIZE) {
+        std::memcpy(buffer.frameBytes.data() + KISS_TELEMETRY_FRAME_SIZE, dumped.data() + KISS_TELEMETRY_FRAME_SIZE,
+                    placed - KISS_TELEMETRY_FRAME_SIZE);
+    }
+}
+
+void KissCaptureReader::takeTimeFrame() {
     if (run_.length() == NUMERIC_TIME_FRAME_SIZE) {
         const std::string_view frame = run_.kept();
         std::uint64_t millis = 0;
         for (std::size_t k = 1; k < NUMERIC_TIME_FRAME_SIZE; ++k) {
             millis = millis << 8 | static_cast<std::uint8_t>(frame[k]);
         }
-        buffer.frameTime = kissTimeText(millis);
+        pendingMillis_ = millis;
+        timePending_ = true;
         return;
     }
     // A text time frame without a usable "UTC" leaves frameTime as it was.
-    if (auto text = run_.textTime()) buffer.frameTime = std::move(*text);
+    if (auto text = run_.textTime()) {
+        core_.frameBuffer.frameTime = *text;
+        timePending_ = false;
+    }
+}
+
+void KissCaptureReader::writePendingTime() {
+    if (!timePending_) return;
+    timePending_ = false;
+    char text[TimeText::capacity];
+    core_.frameBuffer.frameTime.assign({text, static_cast<std::size_t>(writeKissTimeText(text, pendingMillis_) - text)});
 }
 
 void KissCaptureReader::decodeFrame() {
+    if (core_.store.full()) {
+        // The frame's records would not fit: it is only counted.
+        core_.store.appendRecord(ChannelGroup::Beacon);
+        ++summary_.framesNotStored;
+        return;
+    }
+    writePendingTime();
     const int notStoredBefore = core_.store.framesNotStored();
     try {
         decodeTelemetryFrame(core_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ inline constexpr std::size_t KISS_TELEMETRY_FRAME_SIZE = 273;  // command byte +
 // frameTime, 273-byte frames decoded. Each frame is handed over as soon as its
 // FEND arrives; what the reader holds between pieces is the run the next FEND
 // will end, bounded whatever the input.
+//
+// The text of a numeric time frame is written into frameTime when a frame is
+// decoded with it, or when the capture ends. Once the store is full, frames are
+// only counted: they are not placed in the frame buffer (apart from the bytes
+// past a telemetry frame's end, which a later frame may read) nor decoded.
 class KissCaptureReader {
 public:
     explicit KissCaptureReader(TelemetryCore& core) : core_(core) {}
@@ -38,12 +44,17 @@ public:
 
 private:
     void takeFrame();
+    void placeFrame(std::string_view dumped, bool overlong);
+    void keepPositionsPastTelemetry(std::string_view dumped);
     void takeTimeFrame();
+    void writePendingTime();
     void decodeFrame();
 
     TelemetryCore& core_;
     KissRun run_;
     ReadSummary summary_;
+    std::uint64_t pendingMillis_ = 0;  // of the numeric time frame not yet written into frameTime
+    bool timePending_ = false;
 };
 
 }  // namespace skarna

@@ -1,5 +1,6 @@
 #include "intake/KissTimeText.h"
 
+#include <cstring>
 
 namespace skarna {
 namespace {
@@ -24,41 +25,53 @@ CivilDate civilFromDays(std::int64_t days) {
     return {year, month, day};
 }
 
-// Appends the number with at least the given count of digits (leading zeros).
-void appendDigits(std::string& text, std::uint64_t value, int digits) {
+// Writes the number with at least the given count of digits (leading zeros).
+char* writeDigits(char* out, std::uint64_t value, int digits) {
     char reversed[24];
     int count = 0;
     do {
         reversed[count++] = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value > 0 || count < digits);
-    while (count > 0) text += reversed[--count];
+    while (count > 0) *out++ = reversed[--count];
+    return out;
+}
+
+char* writeTwoDigits(char* out, unsigned value) {
+    out[0] = static_cast<char>('0' + value / 10);
+    out[1] = static_cast<char>('0' + value % 10);
+    return out + 2;
 }
 
 }  // namespace
 
-std::string kissTimeText(std::uint64_t millisSinceEpoch) {
+char* writeKissTimeText(char* out, std::uint64_t millisSinceEpoch) {
     const std::uint64_t seconds = millisSinceEpoch / 1000;
     const auto days = static_cast<std::int64_t>(seconds / 86400);
     const auto secondOfDay = static_cast<unsigned>(seconds % 86400);
     const CivilDate date = civilFromDays(days);
-    std::string text;
-    text.reserve(27);
-    appendDigits(text, static_cast<std::uint64_t>(date.year), 4);
-    text += '-';
-    appendDigits(text, date.month, 2);
-    text += '-';
-    appendDigits(text, date.day, 2);
-    text += ' ';
-    appendDigits(text, secondOfDay / 3600, 2);
-    text += ':';
-    appendDigits(text, secondOfDay / 60 % 60, 2);
-    text += ':';
-    appendDigits(text, secondOfDay % 60, 2);
-    text += '.';
-    appendDigits(text, millisSinceEpoch % 1000, 3);
-    text += " UTC";
-    return text;
+    out = writeDigits(out, static_cast<std::uint64_t>(date.year), 4);
+    *out++ = '-';
+    out = writeTwoDigits(out, date.month);
+    *out++ = '-';
+    out = writeTwoDigits(out, date.day);
+    *out++ = ' ';
+    out = writeTwoDigits(out, secondOfDay / 3600);
+    *out++ = ':';
+    out = writeTwoDigits(out, secondOfDay / 60 % 60);
+    *out++ = ':';
+    out = writeTwoDigits(out, secondOfDay % 60);
+    *out++ = '.';
+    const auto millis = static_cast<unsigned>(millisSinceEpoch % 1000);
+    *out++ = static_cast<char>('0' + millis / 100);
+    out = writeTwoDigits(out, millis % 100);
+    std::memcpy(out, " UTC", 4);
+    return out + 4;
+}
+
+std::string kissTimeText(std::uint64_t millisSinceEpoch) {
+    char text[32];
+    return {text, writeKissTimeText(text, millisSinceEpoch)};
 }
 
 }  // namespace skarna

@@ -10,5 +10,8 @@ namespace skarna {
 // calendar is computed directly (no time zone can leak in); years past 9999
 // are written with all their digits.
 std::string kissTimeText(std::uint64_t millisSinceEpoch);
+// The same text written at `out`, which has room for 32 characters (the
+// longest, for the largest count); returns its end.
+char* writeKissTimeText(char* out, std::uint64_t millisSinceEpoch);
 
 }  // namespace skarna

@@ -1,12 +1,12 @@
 #include "intake/SatnogsCsvReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 
 #include "decode/BeaconDecoder.h"
 #include "core/DecodeFailure.h"
-#include "core/FieldReaders.h"
 #include "decode/TelemetryCore.h"
 
 namespace skarna {
@@ -24,7 +24,7 @@ constexpr std::size_t LONGEST_COUNTED_LINE = std::numeric_limits<std::int16_t>::
 // longer lines are kept up to here only.
 constexpr std::size_t LONGEST_KEPT_LINE = HEX_TEXT_START + 2 * LONGEST_COUNTED_LINE;
 
-int hexDigitValue(char c) {
+constexpr int hexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -34,6 +34,27 @@ int hexDigitValue(char c) {
 bool isDroppedBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 char upperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The value of each character as a hexadecimal digit, -1 for the others.
+struct HexDigitTable {
+    std::array<std::int8_t, 256> values{};
+    constexpr HexDigitTable() {
+        for (int c = 0; c < 256; ++c) values[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(hexDigitValue(static_cast<char>(c)));
+    }
+};
+constexpr HexDigitTable HEX_DIGITS;
+
+// The byte of one pair of the hexadecimal text, as parseHexNumber reads the
+// pair: two hex digits straight from the table, anything else ("0x", blanks,
+// a lone last character) by the parser itself.
+std::uint8_t pairValue(std::string_view pair) {
+    if (pair.size() == 2) {
+        const int high = HEX_DIGITS.values[static_cast<std::uint8_t>(pair[0])];
+        const int low = HEX_DIGITS.values[static_cast<std::uint8_t>(pair[1])];
+        if ((high | low) >= 0) return static_cast<std::uint8_t>(high << 4 | low);
+    }
+    return static_cast<std::uint8_t>(parseHexNumber(pair));
+}
 
 // The byte count of a hexadecimal text: its length divided by 2, a half going
 // to the even neighbour (543 and 545 characters both count 272, 547 count 274).
@@ -126,16 +147,17 @@ void SatnogsCsvReader::takeLine(std::string_view line) {
     // A count beyond the range of frameLength saturates; such a line is far from
     // a telemetry frame and is never decoded.
     const std::size_t byteCount = byteCountOf(hexText.size());
-    buffer.frameLength = static_cast<std::int16_t>(std::min(byteCount, LONGEST_COUNTED_LINE));
-
     const std::size_t stored = std::min(byteCount, static_cast<std::size_t>(FRAME_BUFFER_LAST));
-    buffer.hexDump.assign("00 00 ");
-    buffer.hexDump.reserve(6 + 3 * stored);
-    for (std::size_t i = 1; i <= stored; ++i) {
+    // Once the store is full, lines are only counted: only the positions past
+    // a telemetry frame's end, which a later frame may read, are placed.
+    const std::size_t firstPlaced = core_.store.full() ? TELEMETRY_FRAME_SIZE + 1 : 1;
+    for (std::size_t i = firstPlaced; i <= stored; ++i) {
         // The last pair of an odd-length text is its single remaining character.
-        const auto byte = static_cast<std::uint8_t>(parseHexNumber(hexText.substr(2 * i - 2, 2)));
-        buffer.frameBytes[i] = byte;
-        appendHexDumpByte(buffer.hexDump, byte);
+        buffer.frameBytes[i] = pairValue(hexText.substr(2 * i - 2, 2));
+    }
+    if (firstPlaced == 1) {
+        buffer.frameLength = static_cast<std::int16_t>(std::min(byteCount, LONGEST_COUNTED_LINE));
+        buffer.dumpExportPositions(stored);
     }
 
     if (byteCount != TELEMETRY_FRAME_SIZE) {
@@ -143,6 +165,12 @@ void SatnogsCsvReader::takeLine(std::string_view line) {
         return;
     }
     ++summary_.telemetryFrames;
+    if (core_.store.full()) {
+        // The frame's records would not fit: it is only counted.
+        core_.store.appendRecord(ChannelGroup::Beacon);
+        ++summary_.framesNotStored;
+        return;
+    }
     const int notStoredBefore = core_.store.framesNotStored();
     try {
         decodeTelemetryFrame(core_);

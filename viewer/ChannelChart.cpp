@@ -37,8 +37,8 @@ int labelEvery(int rows, int automaticUpTo, int divisor) {
 }
 
 // Characters 12 to 19 of the time text: the clock time of "dd.mm.yyyy hh:mm:ss".
-std::string rowLabel(const std::string& time) {
-    return time.size() > 11 ? time.substr(11, 8) : std::string();
+std::string rowLabel(std::string_view time) {
+    return time.size() > 11 ? std::string(time.substr(11, 8)) : std::string();
 }
 
 void setShape(ChartContent& chart, int rows, int columns) {
@@ -96,11 +96,11 @@ void drawBeaconOrEpsChannel(const Viewer& viewer, int channel, ChannelGroup grou
     chart.labelEvery = labelEvery(n, 100, 50);
     setKindByCheck1(chart, viewer.view.Check1);
     for (int r = 1; r <= n; ++r) setValue(chart, r, 1, store.valueAt(channel, r));
-    const auto timeOf = [&](int r) -> const std::string& {
+    const auto timeOf = [&](int r) -> const TimeText& {
         return group == ChannelGroup::Beacon ? store.beaconAt(r).time : store.epsAt(r).time;
     };
     for (int r = 1; r <= n; ++r) setRowLabel(chart, r, rowLabel(timeOf(r)));
-    viewer.view.Label5 = "time span: " + timeOf(1) + " -> " + timeOf(n);
+    viewer.view.Label5 = "time span: " + timeOf(1).text() + " -> " + timeOf(n).text();
     ++chart.revision;
 }
 
@@ -151,7 +151,7 @@ void drawObcChannel(const Viewer& viewer, int channel) {
     }
     // The labels stay in record order, so a label need not belong to the value above it.
     for (int r = 1; r <= n; ++r) setRowLabel(chart, r, rowLabel(store.obcAt(r).time));
-    view.Label5 = "time span: " + store.obcAt(1).time + " -> " + store.obcAt(n).time;
+    view.Label5 = "time span: " + store.obcAt(1).time.text() + " -> " + store.obcAt(n).time.text();
     ++chart.revision;
 }
 

@@ -1,6 +1,7 @@
 #include "viewer/RecordBrowser.h"
 
 #include <string>
+#include <string_view>
 
 #include "core/ChannelTable.h"
 #include "viewer/ChannelChart.h"
@@ -78,7 +79,7 @@ void showBeaconRecord(const Viewer& viewer, int n) {
     showValues(viewer, ChannelGroup::Beacon, n);
     viewer.view.Label3 = record.time;
     // Only a text-message frame replaces the message; others leave the last one in view.
-    if (viewer.store.valueAt(DATA_TYPE_CHANNEL, n) == TEXT_MESSAGE_TYPE) viewer.view.Label8 = record.message;
+    if (viewer.store.valueAt(DATA_TYPE_CHANNEL, n) == TEXT_MESSAGE_TYPE) viewer.view.Label8 = viewer.store.messageAt(n);
 }
 
 void showEpsRecord(const Viewer& viewer, int n) {
@@ -87,7 +88,7 @@ void showEpsRecord(const Viewer& viewer, int n) {
 }
 
 // The 24 decision bits as chart rows: "1" gives 1, anything else (or nothing) 0.
-void showChannelBits(ChartContent& chart, const std::string& bits) {
+void showChannelBits(ChartContent& chart, std::string_view bits) {
     constexpr int BIT_ROWS = 24;
     chart.rows = BIT_ROWS;
     chart.columns = 1;
@@ -105,11 +106,11 @@ void showObcRecord(const Viewer& viewer, int n) {
     const ObcRecord& record = store.obcAt(n);
     MainWindowView& view = viewer.view;
     view.Label12 = formatHex0(store.valueAt(DATA_FLAG_CHANNEL, n));
-    view.Label6 = "GNSS Time    :  " + record.gnssTime;
+    view.Label6 = "GNSS Time    :  " + record.gnssTime.text();
     view.Label7 = "Ext RTC Time :  " + formatGeneral(store.valueAt(EXT_RTC_TIME_CHANNEL, n), viewer.settings.decimalSeparator) + " s";
     // The decision bits follow the value of their channel, before the rows after it.
     showValues(viewer, ChannelGroup::Obc, n, 0, CHANNEL_DECISION_CHANNEL);
-    view.Label9 = "Channel in Decision: " + record.channelBits;
+    view.Label9 = "Channel in Decision: " + record.channelBits.text();
     showChannelBits(view.MSChart2, record.channelBits);
     showValues(viewer, ChannelGroup::Obc, n, CHANNEL_DECISION_CHANNEL + 1);
     view.Label3 = record.time;

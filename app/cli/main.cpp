@@ -228,7 +228,7 @@ void showRecordOf(DecoderSession& session, const Show& show) {
 
 std::string beaconTime(const TelemetryStore& store, int n) {
     if (store.count(ChannelGroup::Beacon) == 0) return "(none)";
-    return store.beaconAt(n).time;
+    return store.beaconAt(n).time.text();
 }
 
 void printSummary(const DecoderSession& session, std::size_t filesRead, std::size_t fileCount) {

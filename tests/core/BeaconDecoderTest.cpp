@@ -14,6 +14,7 @@ using test::TelemetryFrame;
 class BeaconDecoding : public test::FrameDecoding {
 protected:
     const BeaconRecord& beacon(int n) const { return core->store.beaconAt(n); }
+    const MessageText& message(int n) const { return core->store.messageAt(n); }
 };
 
 TEST_F(BeaconDecoding, HeaderChannelsFollowTheirFormulas) {
@@ -78,11 +79,11 @@ TEST_F(BeaconDecoding, TextMessageTakesInfoSizeMinusTwoCharacters) {
     TelemetryFrame frame;
     frame.at(37, {7}).dataType(3).at(39, {'H', 'e', 0, 'l', 'o', 'X'});
     decode(frame, "a");
-    EXPECT_EQ(beacon(1).message, std::string("He\0lo", 5));
+    EXPECT_EQ(message(1), std::string("He\0lo", 5));
     EXPECT_EQ(core->debugEcho.text, "DUMP a\r\n");
 
     decode(TelemetryFrame{}.at(37, {2}).dataType(3), "b");
-    EXPECT_EQ(beacon(2).message, "");
+    EXPECT_EQ(message(2), "");
     EXPECT_TRUE(beacon(2).messageWritten);
     EXPECT_EQ(core->debugEcho.text, "DUMP a\r\nDUMP b\r\n");
 }
@@ -92,8 +93,8 @@ TEST_F(BeaconDecoding, ALongMessageReadsStaleBytesPastTheFrame) {
     TelemetryFrame frame;
     frame.at(37, {255}).dataType(3);
     decode(frame);
-    ASSERT_EQ(beacon(1).message.size(), 253u);
-    EXPECT_EQ(beacon(1).message.substr(234), std::string(19, 'z'));
+    ASSERT_EQ(message(1).size(), 253u);
+    EXPECT_EQ(message(1).view().substr(234), std::string(19, 'z'));
 }
 
 TEST_F(BeaconDecoding, DispatchesByDataTypeToTheRegisteredDecoder) {

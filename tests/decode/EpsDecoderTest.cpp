@@ -212,7 +212,7 @@ TEST_F(EpsDecoding, AThermistorReadingOfZeroEndsTheFrameAtThatChannel) {
     allZero.dataType(254);
     test::placeFrame(core->frameBuffer, allZero);
     core->frameBuffer.frameTime = "later";
-    core->frameBuffer.hexDump = "ZERO";
+    core->frameBuffer.setHexDump("ZERO");
     EXPECT_THROW(decodeTelemetryFrame(*core), DecodeFailure);
 
     EXPECT_EQ(core->store.count(ChannelGroup::Beacon), 1);

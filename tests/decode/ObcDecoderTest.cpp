@@ -50,7 +50,10 @@ protected:
     }
     int obcCount() const { return core->store.count(ChannelGroup::Obc); }
     const ObcRecord& obc(int n) const { return core->store.obcAt(n); }
-    const Lines& lines() const { return core->sectionListing.lines; }
+    Lines lines() const {
+        const ListingLines& listing = core->sectionListing.lines;
+        return Lines(listing.begin(), listing.end());
+    }
 };
 
 TEST_F(ObcDecoding, GoldenFrameWithEverySectionDecodesFieldByField) {

@@ -121,7 +121,7 @@ TEST_F(KissReading, Only273ByteFramesAreDecodedWhateverTheCommandByte) {
     ASSERT_EQ(beacons(), 1);
     EXPECT_EQ(core->store.beaconAt(1).values[0], 0xC0);
     EXPECT_EQ(core->store.beaconAt(1).values[1], 0xDB);
-    const std::string& dump = core->frameBuffer.hexDump;
+    const std::string& dump = core->frameBuffer.hexDump();
     EXPECT_EQ(dump.size(), 819u);
     EXPECT_EQ(dump.substr(0, 3), "05 ");
     EXPECT_EQ(dump.substr(17 * 3, 6), "C0 DB ");  // position 17 is byte 17 of the KISS frame
@@ -138,7 +138,7 @@ TEST_F(KissReading, AShortFrameLeavesStalePositionsBehind) {
     read(kissTelemetryFrame(frame) + kissFrame({0x00, 0x11, 0x22}));
     const FrameBuffer& buffer = core->frameBuffer;
     EXPECT_EQ(buffer.frameLength, 3);
-    EXPECT_EQ(buffer.hexDump, "00 11 22 ");
+    EXPECT_EQ(buffer.hexDump(), "00 11 22 ");
     EXPECT_EQ(buffer.frameBytes[2], 0x22);
     EXPECT_EQ(buffer.frameBytes[200], 0xAA);
 }
@@ -149,13 +149,27 @@ TEST_F(KissReading, LongRunsKeepTheirFirst513BytesAndNeverOverflow) {
     run[512] = 0x55;
     read(kissFrame(run));
     EXPECT_EQ(core->frameBuffer.frameLength, 600);
-    EXPECT_EQ(core->frameBuffer.hexDump.size(), 1800u);
+    EXPECT_EQ(core->frameBuffer.hexDump().size(), 1800u);
     EXPECT_EQ(core->frameBuffer.frameBytes[512], 0x55);
 
     std::string huge(40000, '\x01');
     read(kissFrame(huge));
     EXPECT_EQ(core->frameBuffer.frameLength, 32767);
     EXPECT_EQ(beacons(), 0);
+}
+
+TEST_F(KissReading, AFullStoreCountsFramesAndKeepsWhatALaterFrameReads) {
+    for (int n = 1; n <= CAPACITY; ++n) core->store.appendRecord(ChannelGroup::Beacon);
+    std::string longRun(300, '\x01');
+    longRun[290] = 0x5A;
+    const ReadSummary summary = KissCaptureReader(*core).readCaptureBytes(
+        kissFrame(longRun) + kissTimeFrame(1'606'415'516'007ULL) + kissTelemetryFrame(TelemetryFrame{}.dataType(7)));
+    EXPECT_EQ(summary.telemetryFrames, 1);
+    EXPECT_EQ(summary.framesNotStored, 1);
+    EXPECT_EQ(core->store.framesNotStored(), 1);
+    // A later load's frames read the positions past their end and the time.
+    EXPECT_EQ(core->frameBuffer.frameBytes[290], 0x5A);
+    EXPECT_EQ(core->frameBuffer.frameTime, "2020-11-26 18:31:56.007 UTC");
 }
 
 TEST_F(KissReading, AFailingFrameDoesNotStopTheFile) {
@@ -212,7 +226,11 @@ TEST(KissPeerCapture, ReadsACaptureWrittenByGrSatellites) {
             std::string dump;
             std::getline(echoed, dump);
             std::string expectedDump = "00 ";
-            for (const char c : frame) appendHexDumpByte(expectedDump, static_cast<std::uint8_t>(c));
+            for (const char c : frame) {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%02X ", static_cast<unsigned>(static_cast<std::uint8_t>(c)));
+                expectedDump += hex;
+            }
             EXPECT_EQ(dump, expectedDump + "\r") << n;
         } else {
             ASSERT_LT(spied, frames.size());
@@ -224,7 +242,7 @@ TEST(KissPeerCapture, ReadsACaptureWrittenByGrSatellites) {
     }
     EXPECT_EQ(spied, frames.size());
     EXPECT_EQ(core->store.beaconAt(1).time, "2026-12-13 02:44:29.248 UTC");
-    EXPECT_EQ(core->store.beaconAt(60).time.substr(0, 14), "2026-12-13 02:");
+    EXPECT_EQ(core->store.beaconAt(60).time.view().substr(0, 14), "2026-12-13 02:");
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ public:
     explicit RecordingProgress(const FrameBuffer& buffer) : buffer_(buffer) {}
     void lineRead(long long index) override {
         indices.push_back(index);
-        earlierLines.push_back(std::to_string(buffer_.frameLength) + " [" + buffer_.frameTime + "] " + buffer_.hexDump);
+        earlierLines.push_back(std::to_string(buffer_.frameLength) + " [" + buffer_.frameTime.text() + "] " + buffer_.hexDump());
     }
     std::vector<long long> indices;
     std::vector<std::string> earlierLines;
@@ -165,7 +165,7 @@ void expectSameCore(const TelemetryCore& expected, const TelemetryCore& actual) 
         const BeaconRecord& x = a.beaconAt(n);
         const BeaconRecord& y = b.beaconAt(n);
         EXPECT_EQ(x.time, y.time) << "beacon " << n;
-        EXPECT_EQ(x.message, y.message) << "beacon " << n;
+        EXPECT_EQ(a.messageAt(n), b.messageAt(n)) << "beacon " << n;
         EXPECT_EQ(x.messageWritten, y.messageWritten) << "beacon " << n;
         EXPECT_TRUE(sameValues(x.values, y.values)) << "beacon " << n;
     }
@@ -190,7 +190,7 @@ void expectSameCore(const TelemetryCore& expected, const TelemetryCore& actual) 
     EXPECT_TRUE(x.frameBytes == y.frameBytes) << "frame buffer positions 0 to 512";
     EXPECT_EQ(x.frameLength, y.frameLength);
     EXPECT_EQ(x.frameTime, y.frameTime);
-    EXPECT_EQ(x.hexDump, y.hexDump);
+    EXPECT_EQ(x.hexDump(), y.hexDump());
     EXPECT_EQ(expected.debugEcho.text, actual.debugEcho.text);
     EXPECT_EQ(expected.sectionListing.lines, actual.sectionListing.lines);
 }
@@ -327,7 +327,7 @@ TEST(ReadingInPieces, AnOverlongTimeRunTakesItsTimeFromPastTheKeptBytes) {
             const Reading reading = readKiss(kissFrame(overlongTimeRun(utcAt)), pieces);
             EXPECT_EQ(reading.core->frameBuffer.frameTime, std::string(20, 'x') + "TIMEUTC") << utcAt << nameOf(pieces);
             EXPECT_EQ(reading.core->frameBuffer.frameLength, 32767);
-            EXPECT_EQ(reading.core->frameBuffer.hexDump.size(), 3u * 513u);
+            EXPECT_EQ(reading.core->frameBuffer.hexDump().size(), 3u * 513u);
         }
     }
 }

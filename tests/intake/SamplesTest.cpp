@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "decode/TelemetryCore.h"
 #include "decode/SubsystemDecoders.h"
@@ -147,7 +148,7 @@ TEST(Samples, ObcBlocksCoverEverySectionAndFollowTheOrbit) {
             EXPECT_GT(present, 0) << section.name;
         }
         int epsLong = 0;
-        for (const std::string& line : core->sectionListing.lines) epsLong += line.ends_with("EPS_LONG");
+        for (const std::string_view line : core->sectionListing.lines) epsLong += line.ends_with("EPS_LONG");
         EXPECT_GT(epsLong, 0);
 
         for (int n = 1; n <= records; ++n) {
@@ -172,7 +173,7 @@ TEST(Samples, ObcBlocksCoverEverySectionAndFollowTheOrbit) {
                 // The fix's date is the pass's own: "DD_MM_YY hh_mm_ss (UTC)".
                 const std::string date = std::string(sample.firstTime);
                 const std::string expected = date.substr(8, 2) + "_" + date.substr(5, 2) + "_" + date.substr(2, 2);
-                EXPECT_EQ(r.gnssTime.substr(0, 8), expected) << r.gnssTime;
+                EXPECT_EQ(r.gnssTime.view().substr(0, 8), expected) << r.gnssTime;
             }
         }
     }
@@ -187,8 +188,9 @@ TEST(Samples, CarryPrintableTextMessages) {
             const BeaconRecord& r = core->store.beaconAt(n);
             if (!r.messageWritten) continue;
             ++messages;
-            EXPECT_FALSE(r.message.empty());
-            for (const char c : r.message) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << r.message;
+            const std::string_view message = core->store.messageAt(n);
+            EXPECT_FALSE(message.empty());
+            for (const char c : message) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << message;
         }
         EXPECT_GT(messages, 0);
     }

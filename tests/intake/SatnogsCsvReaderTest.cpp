@@ -63,6 +63,20 @@ TEST_F(CsvReading, LinesAreReadFromTheLastToTheFirst) {
     EXPECT_EQ(buffer().frameTime, "2024-03-10 09:55:00");
 }
 
+TEST_F(CsvReading, AFullStoreCountsLinesAndKeepsWhatALaterFrameReads) {
+    for (int n = 1; n <= CAPACITY; ++n) core->store.appendRecord(ChannelGroup::Beacon);
+    std::string longText(600, '1');
+    longText.replace(2 * 289, 2, "5A");  // position 290
+    SatnogsCsvReader reader(*core);
+    const ReadSummary summary = reader.readCaptureBytes(csvLine("2024-03-10 09:53:00", test::hexText(beaconFrame(1))) +
+                                                        csvLine("2024-03-10 09:54:00", longText));
+    EXPECT_EQ(summary.telemetryFrames, 1);
+    EXPECT_EQ(summary.framesNotStored, 1);
+    EXPECT_EQ(summary.linesNotUnderstood, 1);
+    EXPECT_EQ(buffer().frameBytes[290], 0x5A);
+    EXPECT_EQ(buffer().frameTime, "2024-03-10 09:53:00");
+}
+
 // Exports with LF line ends were once read as nothing at all, and an export
 // without a final line end lost its last line: a line ends at LF, with or
 // without a CR before it, and the text after the last line end is a line.
@@ -135,7 +149,7 @@ TEST_F(CsvReading, ShortLinesSetTheirWholeTextAsTime) {
     read("short\r\n");
     EXPECT_EQ(buffer().frameTime, "short");
     EXPECT_EQ(buffer().frameLength, 0);
-    EXPECT_EQ(buffer().hexDump, "00 00 ");
+    EXPECT_EQ(buffer().hexDump(), "00 00 ");
 }
 
 TEST_F(CsvReading, FurtherFieldsAfterTheFrameAreNotPartOfIt) {
@@ -156,7 +170,7 @@ TEST_F(CsvReading, FurtherFieldsAfterTheFrameAreNotPartOfIt) {
         EXPECT_EQ(beacon(1).values[0], 0x2A);
         EXPECT_EQ(buffer().frameLength, 272);
         EXPECT_EQ(buffer().frameBytes[272], 0xEE);
-        EXPECT_EQ(buffer().hexDump.size(), 822u);
+        EXPECT_EQ(buffer().hexDump().size(), 822u);
     }
 }
 
@@ -174,7 +188,7 @@ TEST_F(CsvReading, HexDumpOfATelemetryLine) {
     for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     read(csvLine("2024-03-10 09:53:03", hex));
 
-    const std::string& dump = buffer().hexDump;
+    const std::string& dump = buffer().hexDump();
     ASSERT_EQ(dump.size(), 6u + 816u);
     EXPECT_EQ(dump.substr(0, 12), "00 00 AB 05 ");
     EXPECT_EQ(dump.substr(dump.size() - 3), "FF ");
@@ -203,7 +217,7 @@ TEST_F(CsvReading, PositionZeroAndPositionsPastTheLineKeepEarlierBytes) {
     EXPECT_EQ(buffer().frameBytes[1], 0xCA);
     EXPECT_EQ(buffer().frameBytes[2], 0xFE);
     EXPECT_EQ(buffer().frameBytes[17], 9);
-    EXPECT_EQ(buffer().hexDump, "00 00 CA FE ");
+    EXPECT_EQ(buffer().hexDump(), "00 00 CA FE ");
 }
 
 TEST_F(CsvReading, ByteCountBeyondItsRangeSaturatesAndIsNotDecoded) {
@@ -218,7 +232,7 @@ TEST_F(CsvReading, ByteCountBeyondItsRangeSaturatesAndIsNotDecoded) {
     EXPECT_EQ(buffer().frameLength, 32767);
     EXPECT_EQ(beacons(), 0);
     // Only positions 1 to 512 are stored and dumped.
-    EXPECT_EQ(buffer().hexDump.size(), 6u + 3u * 512u);
+    EXPECT_EQ(buffer().hexDump().size(), 6u + 3u * 512u);
     EXPECT_EQ(buffer().frameBytes[17], 1);
     EXPECT_EQ(buffer().frameBytes[272 + 17], 1);
 }

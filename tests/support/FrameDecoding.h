@@ -22,7 +22,7 @@ protected:
     void decode(const TelemetryFrame& frame, const std::string& time = "t") {
         placeFrame(core->frameBuffer, frame);
         core->frameBuffer.frameTime = time;
-        core->frameBuffer.hexDump = "DUMP " + time;
+        core->frameBuffer.setHexDump("DUMP " + time);
         decodeTelemetryFrame(*core);
     }
     std::unique_ptr<TelemetryCore> core;

@@ -179,8 +179,10 @@ TEST(RecordBrowser, BeforeAnyLoadTheCountShowsAsNothing) {
 
 TEST(RecordBrowser, OnlyADataType3RecordReplacesTheMessage) {
     ViewerSession s;
-    s.addBeacon("t1", {{15, 3}}).message = "HELLO FROM SKARNA";
-    s.addBeacon("t2", {{15, 254}}).message = "not shown";
+    s.addBeacon("t1", {{15, 3}});
+    s.store().messageAt(1) = "HELLO FROM SKARNA";
+    s.addBeacon("t2", {{15, 254}});
+    s.store().messageAt(2) = "not shown";
     selectChannel(*s, 0);
     EXPECT_EQ(s.view().Label8, "HELLO FROM SKARNA");
     s.view().HScroll1.position = 2;
