@@ -45,6 +45,11 @@ public:
         return value;
     }
 
+    constexpr Lookup lookup() const { return lookup_; }
+    constexpr Function function() const { return function_; }
+    constexpr int stepCount() const { return count_; }
+    constexpr Step step(int i) const { return steps_[static_cast<std::size_t>(i)]; }
+
 private:
     std::array<Step, 5> steps_{};
     int count_ = 0;

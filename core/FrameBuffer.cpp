@@ -20,11 +20,8 @@ constexpr HexDumpTable HEX_DUMP_TABLE;
 
 }  // namespace
 
-std::uint8_t FrameBuffer::byteAt(int position) const {
-    if (position < 0 || position > FRAME_BUFFER_LAST) {
-        throw DecodeFailure("frame buffer position " + std::to_string(position) + " cannot be read");
-    }
-    return frameBytes[static_cast<std::size_t>(position)];
+void FrameBuffer::failUnreadable(int position) {
+    throw DecodeFailure("frame buffer position " + std::to_string(position) + " cannot be read");
 }
 
 const std::string& FrameBuffer::hexDump() const {

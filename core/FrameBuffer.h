@@ -23,7 +23,10 @@ struct FrameBuffer {
     TimeText frameTime;
 
     // The byte at a position; a position outside 0 to 512 is a failing step.
-    std::uint8_t byteAt(int position) const;
+    [[gnu::always_inline]] std::uint8_t byteAt(int position) const {
+        if (position < 0 || position > FRAME_BUFFER_LAST) failUnreadable(position);
+        return frameBytes[static_cast<std::size_t>(position)];
+    }
 
     // The hex dump of the frame placed last: two upper-case hex digits and a
     // blank per byte. Few frames are ever shown, so it is written out when it
@@ -37,6 +40,8 @@ struct FrameBuffer {
     void setHexDump(std::string_view dump);
 
 private:
+    [[noreturn]] static void failUnreadable(int position);
+
     enum class DumpSource : std::uint8_t { Text, FramePositions, ExportPositions };
     mutable DumpSource dumpSource_ = DumpSource::Text;
     std::uint16_t dumpCount_ = 0;

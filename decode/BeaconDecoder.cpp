@@ -33,7 +33,7 @@ void decodeTelemetryFrame(TelemetryCore& core) {
     if (n == 0) return;  // the beacon table is full: the whole frame is not stored
     BeaconRecord& record = core.store.beaconAt(n);
     record.time = buffer.frameTime;
-    for (const ChannelDefinition& row : channelDefinitions(ChannelGroup::Beacon)) decodeChannel(buffer, row, record.values);
+    decodeRows<BEACON_CHANNELS>(buffer, record.values);
 
     const double dataType = record.values[DATA_TYPE_CHANNEL];
     if (dataType == TEXT_MESSAGE_TYPE) {

@@ -17,7 +17,7 @@ void decodeEpsBlock(TelemetryCore& core) {
     EpsRecord& record = core.store.epsAt(n);
     record.time = buffer.frameTime;
     record.beaconNumber = core.store.count(ChannelGroup::Beacon);
-    for (const ChannelDefinition& row : channelDefinitions(ChannelGroup::Eps)) decodeChannel(buffer, row, record.values);
+    decodeRows<EPS_CHANNELS>(buffer, record.values);
 }
 
 }  // namespace skarna

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "core/ChannelTable.h"
 #include "decode/ChannelDecoding.h"
@@ -46,9 +47,10 @@ constexpr bool partsAreConsecutive() {
 }
 static_assert(partsAreConsecutive());
 
-void decodeChannelsOf(const FrameBuffer& buffer, ObcSection section, ObcRecord& record) {
-    const RowSpan span = ROWS_OF_PART[static_cast<std::size_t>(section)];
-    for (std::size_t i = span.first; i < span.end; ++i) decodeChannel(buffer, OBC_CHANNELS[i], record.values);
+template <ObcSection PART>
+void decodeChannelsOf(const FrameBuffer& buffer, ObcRecord& record) {
+    constexpr RowSpan SPAN = ROWS_OF_PART[static_cast<std::size_t>(PART)];
+    decodeRows<OBC_CHANNELS, SPAN.first, SPAN.end>(buffer, record.values);
 }
 
 // The channel-decision value as 24 bit characters, most significant bit first.
@@ -62,15 +64,22 @@ ChannelBitsText channelBitsText(const FrameBuffer& buffer) {
     return std::string_view(text, sizeof text);
 }
 
-void decodeSection(const FrameBuffer& buffer, ObcSection section, ObcRecord& record) {
-    decodeChannelsOf(buffer, section, record);
-    if (section == ObcSection::GnssTime) {
+template <ObcSection SECTION>
+void decodeSection(const FrameBuffer& buffer, ObcRecord& record) {
+    decodeChannelsOf<SECTION>(buffer, record);
+    if constexpr (SECTION == ObcSection::GnssTime) {
         const int p = GNSS_TIME_WORD;
         record.gnssTime = gnssTimeText(buffer.byteAt(p), buffer.byteAt(p + 1), buffer.byteAt(p + 2), buffer.byteAt(p + 3));
-    } else if (section == ObcSection::GnssNav) {
+    } else if constexpr (SECTION == ObcSection::GnssNav) {
         record.channelBits = channelBitsText(buffer);
     }
 }
+
+// Each part's decoder, by part.
+using SectionDecoder = void (*)(const FrameBuffer&, ObcRecord&);
+constexpr auto SECTION_DECODERS = []<std::size_t... P>(std::index_sequence<P...>) {
+    return std::array<SectionDecoder, PART_COUNT>{&decodeSection<static_cast<ObcSection>(P)>...};
+}(std::make_index_sequence<PART_COUNT>{});
 
 // At least two digits; a 7-bit field of 100 or more keeps its third.
 char* writeTwoDigits(char* out, int value) {
@@ -80,18 +89,41 @@ char* writeTwoDigits(char* out, int value) {
     return out;
 }
 
-// Adds a listing line: the label, the whole number in decimal, then the
-// section's name after " | " when one is given.
-void addListingLine(ListingLines& lines, std::string_view label, std::uint64_t number, std::string_view sectionName = {}) {
-    char line[64];
-    char* out = std::copy(label.begin(), label.end(), line);
-    out = std::to_chars(out, line + sizeof line, number).ptr;
-    if (!sectionName.empty()) {
-        out = std::copy_n(" | ", 3, out);
-        out = std::copy(sectionName.begin(), sectionName.end(), out);
+// The listing lines of one block, put together in place and added to the
+// listing at once when the block is done, or when its decoding ends at a
+// failing step.
+class BlockLines {
+public:
+    explicit BlockLines(ListingLines& lines) : lines_(lines) {}
+    ~BlockLines() { lines_.append({text_, size_}, {ends_, count_}); }
+    BlockLines(const BlockLines&) = delete;
+    BlockLines& operator=(const BlockLines&) = delete;
+
+    void add(std::string_view line) {
+        size_ = static_cast<std::size_t>(std::copy(line.begin(), line.end(), text_ + size_) - text_);
+        ends_[count_++] = static_cast<std::uint16_t>(size_);
     }
-    lines.push_back({line, static_cast<std::size_t>(out - line)});
-}
+    // The label, the whole number in decimal, then the section's name after
+    // " | " when one is given.
+    void add(std::string_view label, std::uint64_t number, std::string_view sectionName = {}) {
+        char* out = std::copy(label.begin(), label.end(), text_ + size_);
+        out = std::to_chars(out, text_ + sizeof text_, number).ptr;
+        if (!sectionName.empty()) {
+            out = std::copy_n(" | ", 3, out);
+            out = std::copy(sectionName.begin(), sectionName.end(), out);
+        }
+        size_ = static_cast<std::size_t>(out - text_);
+        ends_[count_++] = static_cast<std::uint16_t>(size_);
+    }
+
+private:
+    static constexpr std::size_t MOST_LINES = 3 + std::size(OBC_SECTIONS);
+    ListingLines& lines_;
+    char text_[MOST_LINES * 48];  // a line holds a label or name and up to 20 digits
+    std::size_t size_ = 0;
+    std::uint16_t ends_[MOST_LINES];
+    std::size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -130,13 +162,13 @@ void decodeObcBlock(TelemetryCore& core) {
     ObcRecord& record = core.store.obcAt(n);
     record.time = buffer.frameTime;
     record.beaconNumber = core.store.count(ChannelGroup::Beacon);
-    decodeChannelsOf(buffer, ObcSection::Header, record);
+    decodeChannelsOf<ObcSection::Header>(buffer, record);
 
     const auto& v = record.values;
-    ListingLines& lines = core.sectionListing.lines;
-    lines.push_back("-------");
-    addListingLine(lines, "MSG ID: ", static_cast<std::uint64_t>(v[MESSAGE_ID_CHANNEL]));
-    addListingLine(lines, "1st part Frame: ", static_cast<std::uint64_t>(v[FRAME_PART_CHANNEL]));
+    BlockLines lines(core.sectionListing.lines);
+    lines.add("-------");
+    lines.add("MSG ID: ", static_cast<std::uint64_t>(v[MESSAGE_ID_CHANNEL]));
+    lines.add("1st part Frame: ", static_cast<std::uint64_t>(v[FRAME_PART_CHANNEL]));
 
     const auto dataFlag = static_cast<unsigned>(v[DATA_FLAG_CHANNEL]);
     // The cursor only numbers the listing lines: where the previous present
@@ -145,12 +177,12 @@ void decodeObcBlock(TelemetryCore& core) {
     for (const ObcSectionLayout& section : OBC_SECTIONS) {
         if ((dataFlag & (1u << section.flagBit)) == 0) continue;
         switch (section.line) {
-        case ListingLine::Cursor: addListingLine(lines, {}, cursor, section.name); break;
-        case ListingLine::OwnStart: addListingLine(lines, {}, static_cast<std::uint64_t>(section.start), section.name); break;
-        case ListingLine::NameAlone: lines.push_back(section.name); break;
+        case ListingLine::Cursor: lines.add({}, cursor, section.name); break;
+        case ListingLine::OwnStart: lines.add({}, static_cast<std::uint64_t>(section.start), section.name); break;
+        case ListingLine::NameAlone: lines.add(section.name); break;
         }
         cursor = static_cast<std::uint16_t>(section.start);
-        decodeSection(buffer, section.section, record);
+        SECTION_DECODERS[static_cast<std::size_t>(section.section)](buffer, record);
         cursor = static_cast<std::uint16_t>(cursor + section.cursorAdvance);
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +46,13 @@ public:
     void push_back(std::string_view line) {
         text_.append(line);
         ends_.push_back(text_.size());
+    }
+    // Adds several lines at once: they stand one after another in `text`, line k
+    // ending at ends[k] (counted from the start of `text`).
+    void append(std::string_view text, std::span<const std::uint16_t> ends) {
+        const std::size_t start = text_.size();
+        text_.append(text);
+        for (const std::uint16_t end : ends) ends_.push_back(start + end);
     }
     void clear() {
         text_.clear();

@@ -50,7 +50,13 @@ char* writeKissTimeText(char* out, std::uint64_t millisSinceEpoch) {
     const auto days = static_cast<std::int64_t>(seconds / 86400);
     const auto secondOfDay = static_cast<unsigned>(seconds % 86400);
     const CivilDate date = civilFromDays(days);
-    out = writeDigits(out, static_cast<std::uint64_t>(date.year), 4);
+    if (date.year < 10000) {
+        const auto year = static_cast<unsigned>(date.year);
+        out = writeTwoDigits(out, year / 100);
+        out = writeTwoDigits(out, year % 100);
+    } else {
+        out = writeDigits(out, static_cast<std::uint64_t>(date.year), 4);
+    }
     *out++ = '-';
     out = writeTwoDigits(out, date.month);
     *out++ = '-';
