@@ -2,8 +2,7 @@
 
 #include <array>
 #include <bitset>
-#include <cstdlib>
-#include <memory>
+#include <cstddef>
 #include <type_traits>
 
 #include "core/ChannelGroup.h"
@@ -75,6 +74,7 @@ struct ObcRecord {
 class TelemetryStore {
 public:
     TelemetryStore();
+    ~TelemetryStore();
     TelemetryStore(const TelemetryStore&) = delete;
     TelemetryStore& operator=(const TelemetryStore&) = delete;
 
@@ -107,14 +107,23 @@ public:
     double valueAt(int channel, int n) const;
 
 private:
-    struct FreeTable {
-        void operator()(void* table) const { std::free(table); }
+    // CAPACITY slots of zero bytes: the records are plain bytes, so the zeros
+    // are their empty state, and memory is only taken for the pages that slots
+    // are written on.
+    template <typename Record>
+    class Table {
+    public:
+        explicit Table(bool filledInOrder);
+        ~Table();
+        Table(const Table&) = delete;
+        Table& operator=(const Table&) = delete;
+        Record& operator[](int index) { return records_[index]; }
+        const Record& operator[](int index) const { return records_[index]; }
+
+    private:
+        void* block_ = nullptr;
+        Record* records_ = nullptr;
     };
-    template <typename Record>
-    using Table = std::unique_ptr<Record[], FreeTable>;
-    // CAPACITY slots of zero bytes; the records are plain bytes, so the zeros are their empty state.
-    template <typename Record>
-    static Table<Record> zeroedTable();
 
     Table<BeaconRecord> beacons_;
     Table<MessageText> messages_;
