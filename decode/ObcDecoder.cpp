@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -89,41 +88,6 @@ char* writeTwoDigits(char* out, int value) {
     return out;
 }
 
-// The listing lines of one block, put together in place and added to the
-// listing at once when the block is done, or when its decoding ends at a
-// failing step.
-class BlockLines {
-public:
-    explicit BlockLines(ListingLines& lines) : lines_(lines) {}
-    ~BlockLines() { lines_.append({text_, size_}, {ends_, count_}); }
-    BlockLines(const BlockLines&) = delete;
-    BlockLines& operator=(const BlockLines&) = delete;
-
-    void add(std::string_view line) {
-        size_ = static_cast<std::size_t>(std::copy(line.begin(), line.end(), text_ + size_) - text_);
-        ends_[count_++] = static_cast<std::uint16_t>(size_);
-    }
-    // The label, the whole number in decimal, then the section's name after
-    // " | " when one is given.
-    void add(std::string_view label, std::uint64_t number, std::string_view sectionName = {}) {
-        char* out = std::copy(label.begin(), label.end(), text_ + size_);
-        out = std::to_chars(out, text_ + sizeof text_, number).ptr;
-        if (!sectionName.empty()) {
-            out = std::copy_n(" | ", 3, out);
-            out = std::copy(sectionName.begin(), sectionName.end(), out);
-        }
-        size_ = static_cast<std::size_t>(out - text_);
-        ends_[count_++] = static_cast<std::uint16_t>(size_);
-    }
-
-private:
-    static constexpr std::size_t MOST_LINES = 3 + std::size(OBC_SECTIONS);
-    ListingLines& lines_;
-    char text_[MOST_LINES * 48];  // a line holds a label or name and up to 20 digits
-    std::size_t size_ = 0;
-    std::uint16_t ends_[MOST_LINES];
-    std::size_t count_ = 0;
-};
 
 }  // namespace
 
@@ -165,25 +129,15 @@ void decodeObcBlock(TelemetryCore& core) {
     decodeChannelsOf<ObcSection::Header>(buffer, record);
 
     const auto& v = record.values;
-    BlockLines lines(core.sectionListing.lines);
-    lines.add("-------");
-    lines.add("MSG ID: ", static_cast<std::uint64_t>(v[MESSAGE_ID_CHANNEL]));
-    lines.add("1st part Frame: ", static_cast<std::uint64_t>(v[FRAME_PART_CHANNEL]));
-
-    const auto dataFlag = static_cast<unsigned>(v[DATA_FLAG_CHANNEL]);
-    // The cursor only numbers the listing lines: where the previous present
-    // section started, moved past the sections whose length the block knows.
-    std::uint16_t cursor = 0;
+    const auto dataFlag = static_cast<std::uint16_t>(v[DATA_FLAG_CHANNEL]);
+    // No step of an OBC block can fail (its fields all lie inside the buffer and
+    // no conversion divides by a raw value), so the block's listing lines, one
+    // per announced section, are known before its sections are decoded.
+    core.sectionListing.lines.add({static_cast<std::uint32_t>(v[MESSAGE_ID_CHANNEL]),
+                                   static_cast<std::uint8_t>(v[FRAME_PART_CHANNEL]), dataFlag});
     for (const ObcSectionLayout& section : OBC_SECTIONS) {
         if ((dataFlag & (1u << section.flagBit)) == 0) continue;
-        switch (section.line) {
-        case ListingLine::Cursor: lines.add({}, cursor, section.name); break;
-        case ListingLine::OwnStart: lines.add({}, static_cast<std::uint64_t>(section.start), section.name); break;
-        case ListingLine::NameAlone: lines.add(section.name); break;
-        }
-        cursor = static_cast<std::uint16_t>(section.start);
         SECTION_DECODERS[static_cast<std::size_t>(section.section)](buffer, record);
-        cursor = static_cast<std::uint16_t>(cursor + section.cursorAdvance);
     }
 }
 

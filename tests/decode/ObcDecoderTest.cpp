@@ -50,10 +50,7 @@ protected:
     }
     int obcCount() const { return core->store.count(ChannelGroup::Obc); }
     const ObcRecord& obc(int n) const { return core->store.obcAt(n); }
-    Lines lines() const {
-        const ListingLines& listing = core->sectionListing.lines;
-        return Lines(listing.begin(), listing.end());
-    }
+    Lines lines() const { return core->sectionListing.lines.texts(); }
 };
 
 TEST_F(ObcDecoding, GoldenFrameWithEverySectionDecodesFieldByField) {

@@ -90,7 +90,7 @@ TEST_F(BatchLoading, KissBatchResetsEverythingAndReadsTheFilesSortedWithoutRegar
     folder.put("A.kss", kissCapture(1, 1));
     folder.put("c.kss", kissCapture(3, 3));
     session->view.panel.rows[100].valueText = "left from before";
-    session->core.sectionListing.lines.push_back("left from before");
+    session->core.sectionListing.lines.add({.messageId = 1});
 
     // Between the files, the data of the files read so far are already shown.
     std::vector<int> scrollMaximumBeforeFile;
@@ -135,7 +135,7 @@ TEST_F(BatchLoading, CsvBatchResetsOnlyTheCountsAndShowsTheLineBeingRead) {
     openKissFiles(*session);
     ASSERT_EQ(session->core.store.count(ChannelGroup::Beacon), 4);
     session->view.panel.rows[100].valueText = "kept";
-    session->core.sectionListing.lines.push_back("kept");
+    session->core.sectionListing.lines.add({.messageId = 7});
 
     const std::string csv = folder.put("pass.csv", satnogsExport(7, 3));
     std::vector<std::string> lineTexts;
@@ -151,7 +151,8 @@ TEST_F(BatchLoading, CsvBatchResetsOnlyTheCountsAndShowsTheLineBeingRead) {
     EXPECT_EQ(std::vector<std::string>(lineTexts.begin() + 1, lineTexts.end()),
               (std::vector<std::string>{"2", "1", "0"}));
     EXPECT_EQ(session->view.panel.rows[100].valueText, "kept");
-    EXPECT_EQ(session->core.sectionListing.lines, std::vector<std::string>{"kept"});
+    EXPECT_EQ(session->core.sectionListing.lines,
+              (std::vector<std::string>{"-------", "MSG ID: 7", "1st part Frame: 0"}));
     EXPECT_EQ(session->view.Text2, "#1 / 3");
 }
 
@@ -306,7 +307,7 @@ TEST_F(BatchLoading, AGivenListOfPathsLoadsAsIfChosenAndTellsItsProgress) {
     const std::string a = folder.put("a.kss", kissCapture(1, 2));
     const std::string c = folder.put("C.kss", kissCapture(3, 1));
     session->view.panel.rows[3].valueText = "old";
-    session->core.sectionListing.lines.push_back("old");
+    session->core.sectionListing.lines.add({.messageId = 1});
 
     std::vector<BatchProgress> told;
     std::vector<std::string> toldPaths;

@@ -148,7 +148,7 @@ TEST(Samples, ObcBlocksCoverEverySectionAndFollowTheOrbit) {
             EXPECT_GT(present, 0) << section.name;
         }
         int epsLong = 0;
-        for (const std::string_view line : core->sectionListing.lines) epsLong += line.ends_with("EPS_LONG");
+        for (const std::string& line : core->sectionListing.lines.texts()) epsLong += line.ends_with("EPS_LONG");
         EXPECT_GT(epsLong, 0);
 
         for (int n = 1; n <= records; ++n) {
