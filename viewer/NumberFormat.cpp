@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -197,102 +198,131 @@ constexpr char DIGIT_PAIRS[] =
 
 void writePair(char* out, std::uint32_t n) { std::memcpy(out, DIGIT_PAIRS + 2 * n, 2); }
 
-// Writes n (below 10^4) as exactly four digits.
-void writeFourDigits(char* out, std::uint32_t n) {
-    writePair(out, n / 100);
-    writePair(out + 2, n % 100);
+// Digit characters are put together in registers, the first in the lowest
+// byte, and cut and placed by shifts: a read of freshly written memory that
+// spans two stores waits until both have landed, which would cost more than
+// making the digits.
+__extension__ typedef unsigned __int128 DigitChars;
+
+// n (below 10^8) as exactly eight digit characters.
+std::uint64_t eightDigitChars(std::uint32_t n) {
+    // All eight at once in the bytes of one word: the two halves of four
+    // digits, each split into two pairs and each pair into two digits, by
+    // multiplications that stand for divisions by 100 and 10.
+    const std::uint64_t halves = (n / 10000) | (std::uint64_t{n % 10000} << 32);
+    const std::uint64_t hundreds = ((halves * 10486) >> 20) & ((0x7Full << 32) | 0x7Full);
+    const std::uint64_t pairs = ((halves - 100 * hundreds) << 16) + hundreds;
+    std::uint64_t digits = ((pairs * 103) >> 10) & ((0xFull << 48) | (0xFull << 32) | (0xFull << 16) | 0xFull);
+    digits += (pairs - 10 * digits) << 8;
+    return digits | 0x3030303030303030ull;
 }
 
-// Writes n (below 10^8) as exactly eight digits.
-void writeEightDigits(char* out, std::uint32_t n) {
-    writeFourDigits(out, n / 10000);
-    writeFourDigits(out + 4, n % 10000);
+// n (below 10^16) as exactly sixteen digit characters.
+DigitChars sixteenDigitChars(std::uint64_t n) {
+    return static_cast<DigitChars>(eightDigitChars(static_cast<std::uint32_t>(n % 100000000))) << 64 |
+           eightDigitChars(static_cast<std::uint32_t>(n / 100000000));
 }
+
+// Stores the characters, the first at `out`.
+template <typename Chars>
+void store(char* out, Chars chars) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &chars, sizeof chars);
+    } else {
+        for (std::size_t i = 0; i < sizeof chars; ++i) out[i] = static_cast<char>(chars >> (8 * i));
+    }
+}
+
+// The count of decimal digits of n (n above 0).
+int decimalDigitCount(std::uint64_t n) {
+    static constexpr std::uint64_t POWERS[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
+                                               10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
+                                               100000000000ull, 1000000000000ull, 10000000000000ull,
+                                               100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+                                               100000000000000000ull, 1000000000000000000ull,
+                                               10000000000000000000ull};
+    // The bit count times log10(2) is the count or one below it.
+    const int estimate = (std::bit_width(n) * 1233) >> 12;
+    return estimate + (n >= POWERS[estimate] ? 1 : 0);
+}
+
+// The `count` digit characters of n (below 10^count, count 1 to 16). Sixteen
+// are always made: values of every length follow each other in an export, and
+// a choice by length would be guessed wrong as often as right.
+DigitChars digitCharsOf(std::uint64_t n, int count) { return sixteenDigitChars(n) >> (8 * (16 - count)); }
 
 // Writes the decimal digits of n (below 10^16, without leading zeros) and
 // returns the end; up to 16 characters beyond the end may be overwritten.
 char* writeWholeNumber(char* out, std::uint64_t n) {
-    if (n < 100) {
-        if (n < 10) {
-            *out = static_cast<char>('0' + n);
-            return out + 1;
-        }
-        writePair(out, static_cast<std::uint32_t>(n));
-        return out + 2;
+    const int count = decimalDigitCount(n | 1);
+    if (n < 100000000) {
+        // Most whole values are counters and readings of up to eight digits.
+        store(out, eightDigitChars(static_cast<std::uint32_t>(n)) >> (8 * (8 - count)));
+    } else {
+        store(out, digitCharsOf(n, count));
     }
-    if (n < 10000) {
-        const auto small = static_cast<std::uint32_t>(n);
-        if (small < 1000) {
-            *out = static_cast<char>('0' + small / 100);
-            writePair(out + 1, small % 100);
-            return out + 3;
-        }
-        writeFourDigits(out, small);
-        return out + 4;
-    }
-    // Sixteen digits with leading zeros, of which the significant ones are kept.
-    char digits[32];
-    writeEightDigits(digits, static_cast<std::uint32_t>(n / 100000000));
-    writeEightDigits(digits + 8, static_cast<std::uint32_t>(n % 100000000));
-    int first = 0;
-    while (digits[first] == '0') ++first;
-    std::memcpy(out, digits + first, 16);
-    return out + (16 - first);
+    return out + count;
 }
 
-// Digits and zeros go out in fixed-size copies, which run past the text into
-// the room that writeGeneral asks for; only the counted characters stay.
-constexpr std::size_t COPY_SIZE = 16;
-
-char* writeDigits(char* out, const char* digits, int count) {
-    std::memcpy(out, digits, COPY_SIZE);
-    return out + count;
+// n without its trailing decimal zeros, and `count` reduced by their number;
+// a step that removes none takes no branch.
+template <std::uint64_t POWER, int ZEROS>
+void dropTrailingZeros(std::uint64_t& n, int& count) {
+    const std::uint64_t quotient = n / POWER;
+    const bool zeros = quotient * POWER == n;
+    n = zeros ? quotient : n;
+    count -= zeros ? ZEROS : 0;
 }
 
 }  // namespace
 
 char* writeGeneral(char* out, double value, char decimalSeparator) {
-    if (!std::isfinite(value)) {
+    constexpr std::uint64_t SIGN = std::uint64_t{1} << 63;
+    constexpr std::uint64_t INFINITE = 0x7FF0000000000000ull;
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const std::uint64_t magnitudeBits = bits & ~SIGN;
+    if (magnitudeBits >= INFINITE) {
         const std::string text = nonFiniteText(value);
         std::memcpy(out, text.data(), text.size());
         return out + text.size();
     }
-    if (value == 0) {
+    if (magnitudeBits == 0) {
         *out = '0';
         return out + 1;
     }
     // Whole numbers below 10^15 have at most 15 digits: they show as they are.
-    const double magnitude = std::fabs(value);
+    const double magnitude = std::bit_cast<double>(magnitudeBits);
     if (magnitude < 1e15) {
-        const auto whole = static_cast<std::uint64_t>(magnitude);
+        const auto whole = static_cast<std::int64_t>(magnitude);
         if (static_cast<double>(whole) == magnitude) {
-            if (value < 0) *out++ = '-';
-            return writeWholeNumber(out, whole);
+            // The sign is written always and kept only for negative values: signs
+            // follow no pattern a guess could learn.
+            *out = '-';
+            out += bits >> 63;
+            return writeWholeNumber(out, static_cast<std::uint64_t>(whole));
         }
     }
 
     const SignificantDigits decimal = fifteenSignificantDigits(value);
-    // The 15 digits and room for a copy of COPY_SIZE from any of them.
-    char digits[SIGNIFICANT_DIGIT_COUNT + COPY_SIZE];
-    const auto high = static_cast<std::uint32_t>(decimal.digits / 100000000);  // 7 digits
-    const auto low = static_cast<std::uint32_t>(decimal.digits % 100000000);    // 8 digits
-    digits[0] = static_cast<char>('0' + high / 1000000);
-    writePair(digits + 1, high / 10000 % 100);
-    writeFourDigits(digits + 3, high % 10000);
-    writeEightDigits(digits + 7, low);
+    // The significant digits without the trailing zeros (14 at most), found by halving steps.
+    std::uint64_t significant = decimal.digits;
     int count = SIGNIFICANT_DIGIT_COUNT;
-    if (low == 0) count = 7;
-    while (count > 1 && digits[count - 1] == '0') --count;
-    if (decimal.negative) *out++ = '-';
+    dropTrailingZeros<100000000, 8>(significant, count);
+    dropTrailingZeros<10000, 4>(significant, count);
+    dropTrailingZeros<100, 2>(significant, count);
+    dropTrailingZeros<10, 1>(significant, count);
+    const DigitChars digits = digitCharsOf(significant, count);
+    *out = '-';
+    out += decimal.negative ? 1 : 0;
 
     const int exponent = decimal.exponent;
     // Plain digits from 1E-4 up to (not including) 1E15, exponent form outside.
     if (exponent >= SIGNIFICANT_DIGIT_COUNT || exponent < -4) {
-        *out++ = digits[0];
-        if (count > 1) {
-            *out++ = decimalSeparator;
-            out = writeDigits(out, digits + 1, count - 1);
-        }
+        // The first digit, the separator and the others (the separator only when there are others).
+        store(out, digits);
+        store(out + 2, digits >> 8);
+        out[1] = decimalSeparator;
+        out += count + (count > 1 ? 1 : 0);
         *out++ = 'E';
         *out++ = exponent < 0 ? '-' : '+';
         auto shown = static_cast<std::uint32_t>(std::abs(exponent));
@@ -307,18 +337,19 @@ char* writeGeneral(char* out, double value, char decimalSeparator) {
         std::memcpy(out, "0.000", 5);
         out[1] = decimalSeparator;
         out += 1 - exponent;  // "0", the separator and -exponent - 1 zeros
-        return writeDigits(out, digits, count);
+        store(out, digits);
+        return out + count;
     }
     const int wholeCount = exponent + 1;
+    store(out, digits);
     if (count <= wholeCount) {
         // The digits beyond the 15th of the whole part show as zeros.
-        out = writeDigits(out, digits, count);
-        std::memset(out, '0', COPY_SIZE);
-        return out + (wholeCount - count);
+        std::memset(out + count, '0', 16);
+        return out + wholeCount;
     }
-    out = writeDigits(out, digits, wholeCount);
-    *out++ = decimalSeparator;
-    return writeDigits(out, digits + wholeCount, count - wholeCount);
+    store(out + wholeCount + 1, digits >> (8 * wholeCount));
+    out[wholeCount] = decimalSeparator;
+    return out + count + 1;
 }
 
 void appendGeneral(std::string& text, double value, char decimalSeparator) {

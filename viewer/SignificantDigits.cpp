@@ -158,20 +158,31 @@ Rounding roundScaled(std::uint64_t m, int q, int exponent, std::uint64_t& rounde
     const int s = SIGNIFICANT_DIGIT_COUNT - 1 - exponent;
     if (s < LEAST_POWER || s > GREATEST_POWER) return Rounding::Undecided;
     const PowerOfTen& power = POWERS_OF_TEN[static_cast<std::size_t>(s - LEAST_POWER)];
-    const UnsignedWide product = static_cast<UnsignedWide>(m) * power.mantissa;
-    // The scaled value is product * 2^-shift (exactly, or a little more when
-    // the power is not exact: less than m units of the product more).
-    const int shift = -(q + power.binaryExponent);
-    if (shift < 1 || shift > 127 || (product >> shift) >> 63) return Rounding::Undecided;
-    const auto whole = static_cast<std::uint64_t>(product >> shift);
-    const UnsignedWide fraction = product & ((static_cast<UnsignedWide>(1) << shift) - 1);
-    const UnsignedWide half = static_cast<UnsignedWide>(1) << (shift - 1);
+    // With m moved up by 3 bits, a scaled value of 10^13 to 10^16 has its
+    // whole part in the high word of the product and the first bits of its
+    // fraction below it: product * 2^-(64 + r), r from 1 to 12 (exactly, or a
+    // little more when the power is not exact: less than `moved` units of the
+    // product more).
+    const std::uint64_t moved = m << 3;
+    const UnsignedWide product = static_cast<UnsignedWide>(moved) * power.mantissa;
+    const int r = -(q - 3 + power.binaryExponent) - 64;
+    if (r < 1 || r > 12) return Rounding::Undecided;
+    const auto high = static_cast<std::uint64_t>(product >> 64);
+    const auto low = static_cast<std::uint64_t>(product);
+    const std::uint64_t whole = high >> r;
+    const std::uint64_t fractionHigh = high & ((std::uint64_t{1} << r) - 1);
+    const std::uint64_t halfHigh = std::uint64_t{1} << (r - 1);
+    // The fraction against one half (halfHigh in the high word, 0 below),
+    // decided without branches: the outcome follows no pattern.
+    const bool atHalfHigh = fractionHigh == halfHigh;
+    const bool aboveHalf = (fractionHigh > halfHigh) | (atHalfHigh & (low != 0));
     bool up;
     if (power.exact) {
-        up = fraction > half || (fraction == half && (whole & 1) == 1);
-    } else if (fraction > half) {
+        up = aboveHalf | (atHalfHigh & (low == 0) & ((whole & 1) == 1));
+    } else if (aboveHalf) {
         up = true;
-    } else if (fraction + m <= half) {
+    } else if (fractionHigh + 1 < halfHigh || (fractionHigh + 1 == halfHigh && low <= 0 - moved)) {
+        // Even `moved` units more stay at or below one half.
         up = false;
     } else {
         return Rounding::Undecided;
