@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 
@@ -44,16 +46,52 @@ struct HexDigitTable {
 };
 constexpr HexDigitTable HEX_DIGITS;
 
-// The byte of one pair of the hexadecimal text, as parseHexNumber reads the
-// pair: two hex digits straight from the table, anything else ("0x", blanks,
-// a lone last character) by the parser itself.
-std::uint8_t pairValue(std::string_view pair) {
-    if (pair.size() == 2) {
-        const int high = HEX_DIGITS.values[static_cast<std::uint8_t>(pair[0])];
-        const int low = HEX_DIGITS.values[static_cast<std::uint8_t>(pair[1])];
-        if ((high | low) >= 0) return static_cast<std::uint8_t>(high << 4 | low);
+// The four bytes of eight hex digits, all in one word (the first character
+// in the lowest byte); false when any character is not a hex digit.
+bool fourBytesOfHex(const char* text, std::uint8_t* bytes) {
+    constexpr std::uint64_t ONES = 0x0101010101010101ull;
+    constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ull;
+    std::uint64_t chars;
+    std::memcpy(&chars, text, 8);
+    // Per byte below 0x80: its high bit set where the byte is at least k.
+    const auto atLeast = [](std::uint64_t x, std::uint64_t k) { return ((x | HIGH_BITS) - k * ONES) & HIGH_BITS; };
+    const std::uint64_t lowerCase = chars | (ONES * 0x20);
+    const std::uint64_t digits = atLeast(chars, '0') & ~atLeast(chars, '9' + 1);
+    const std::uint64_t letters = atLeast(lowerCase, 'a') & ~atLeast(lowerCase, 'f' + 1);
+    if ((digits | letters) != HIGH_BITS || (chars & HIGH_BITS) != 0) return false;
+    const std::uint64_t values = (chars & (ONES * 0x0F)) + (letters >> 7) * 9;
+    // Each pair's two values into one byte, then the four bytes side by side.
+    std::uint64_t packed = ((values & 0x000F000F000F000Full) << 4) | ((values >> 8) & 0x000F000F000F000Full);
+    packed = (packed | (packed >> 8)) & 0x0000FFFF0000FFFFull;
+    packed = (packed | (packed >> 16)) & 0xFFFFFFFFull;
+    const auto word = static_cast<std::uint32_t>(packed);
+    std::memcpy(bytes, &word, 4);
+    return true;
+}
+
+// Places the bytes of pairs `first` to `last` (counted from 1) of the
+// hexadecimal text at the same positions, each pair read as parseHexNumber
+// reads it. Pairs of two hex digits are read eight characters at a time, or
+// straight from the table, without a branch per pair; when any pair holds
+// something else ("0x", a blank), the pairs are read again one by one by the
+// parser itself.
+void placePairs(const char* text, std::size_t first, std::size_t last, std::uint8_t* positions) {
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; first + 3 <= last; first += 4) {
+            if (!fourBytesOfHex(text + 2 * first - 2, positions + first)) break;
+        }
     }
-    return static_cast<std::uint8_t>(parseHexNumber(pair));
+    int anyNotHex = 0;
+    for (std::size_t i = first; i <= last; ++i) {
+        const int high = HEX_DIGITS.values[static_cast<std::uint8_t>(text[2 * i - 2])];
+        const int low = HEX_DIGITS.values[static_cast<std::uint8_t>(text[2 * i - 1])];
+        anyNotHex |= high | low;
+        positions[i] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    if (anyNotHex >= 0) return;
+    for (std::size_t i = first; i <= last; ++i) {
+        positions[i] = static_cast<std::uint8_t>(parseHexNumber({text + 2 * i - 2, 2}));
+    }
 }
 
 // The byte count of a hexadecimal text: its length divided by 2, a half going
@@ -151,9 +189,11 @@ void SatnogsCsvReader::takeLine(std::string_view line) {
     // Once the store is full, lines are only counted: only the positions past
     // a telemetry frame's end, which a later frame may read, are placed.
     const std::size_t firstPlaced = core_.store.full() ? TELEMETRY_FRAME_SIZE + 1 : 1;
-    for (std::size_t i = firstPlaced; i <= stored; ++i) {
-        // The last pair of an odd-length text is its single remaining character.
-        buffer.frameBytes[i] = pairValue(hexText.substr(2 * i - 2, 2));
+    const std::size_t wholePairs = std::min(stored, hexText.size() / 2);
+    placePairs(hexText.data(), firstPlaced, wholePairs, buffer.frameBytes.data());
+    // The last pair of an odd-length text is its single remaining character.
+    if (stored > wholePairs && stored >= firstPlaced) {
+        buffer.frameBytes[stored] = static_cast<std::uint8_t>(parseHexNumber(hexText.substr(2 * stored - 2)));
     }
     if (firstPlaced == 1) {
         buffer.frameLength = static_cast<std::int16_t>(std::min(byteCount, LONGEST_COUNTED_LINE));
