@@ -205,7 +205,7 @@ void writePair(char* out, std::uint32_t n) { std::memcpy(out, DIGIT_PAIRS + 2 * 
 __extension__ typedef unsigned __int128 DigitChars;
 
 // n (below 10^8) as exactly eight digit characters.
-std::uint64_t eightDigitChars(std::uint32_t n) {
+[[gnu::always_inline]] inline std::uint64_t eightDigitChars(std::uint32_t n) {
     // All eight at once in the bytes of one word: the two halves of four
     // digits, each split into two pairs and each pair into two digits, by
     // multiplications that stand for divisions by 100 and 10.
@@ -264,14 +264,16 @@ char* writeWholeNumber(char* out, std::uint64_t n) {
     return out + count;
 }
 
-// n without its trailing decimal zeros, and `count` reduced by their number;
-// a step that removes none takes no branch.
-template <std::uint64_t POWER, int ZEROS>
-void dropTrailingZeros(std::uint64_t& n, int& count) {
-    const std::uint64_t quotient = n / POWER;
-    const bool zeros = quotient * POWER == n;
-    n = zeros ? quotient : n;
-    count -= zeros ? ZEROS : 0;
+// The count of characters up to the last that is not "0", of 15 digit
+// characters (the first is not "0").
+int countWithoutTrailingZeros(DigitChars chars) {
+    constexpr std::uint64_t ZEROS = 0x3030303030303030ull;
+    constexpr std::uint64_t SEVEN_ZEROS = 0x0030303030303030ull;
+    const DigitChars marks = chars ^ (static_cast<DigitChars>(SEVEN_ZEROS) << 64 | ZEROS);
+    const auto high = static_cast<std::uint64_t>(marks >> 64);
+    const auto low = static_cast<std::uint64_t>(marks);
+    const int bits = high != 0 ? 64 + std::bit_width(high) : std::bit_width(low);
+    return (bits + 7) / 8;
 }
 
 }  // namespace
@@ -304,14 +306,9 @@ char* writeGeneral(char* out, double value, char decimalSeparator) {
     }
 
     const SignificantDigits decimal = fifteenSignificantDigits(value);
-    // The significant digits without the trailing zeros (14 at most), found by halving steps.
-    std::uint64_t significant = decimal.digits;
-    int count = SIGNIFICANT_DIGIT_COUNT;
-    dropTrailingZeros<100000000, 8>(significant, count);
-    dropTrailingZeros<10000, 4>(significant, count);
-    dropTrailingZeros<100, 2>(significant, count);
-    dropTrailingZeros<10, 1>(significant, count);
-    const DigitChars digits = digitCharsOf(significant, count);
+    // The 15 digits, of which those up to the last that is not 0 are shown.
+    const DigitChars digits = digitCharsOf(decimal.digits, SIGNIFICANT_DIGIT_COUNT);
+    const int count = countWithoutTrailingZeros(digits);
     *out = '-';
     out += decimal.negative ? 1 : 0;
 
