@@ -50,15 +50,42 @@ char* writeEmptyFields(char* out, ChannelGroup group) {
 // once; a piece ends after the line that reaches that size.
 constexpr std::size_t PIECE_SIZE = std::size_t{1} << 20;
 // Room for one line: a time of doubled quotes and every value in its longest form.
-constexpr std::size_t LONGEST_TIME_FIELD = 2 * 64 + 3;
+constexpr std::size_t LONGEST_TIME_FIELD = 2 * TimeText::capacity + 3;
 constexpr std::size_t LINE_ROOM = LONGEST_TIME_FIELD + 1 + CHANNEL_COUNT * (GENERAL_TEXT_ROOM + 1) + 2;
+
+// A spreadsheet would take a leading "=", "+", "-" or "@" as the start of a formula.
+bool startsLikeAFormula(std::string_view time) {
+    return !time.empty() && (time[0] == '=' || time[0] == '+' || time[0] == '-' || time[0] == '@');
+}
+
+// Whether the time holds a character that the field must quote; looked at
+// without a branch per character.
+bool needsQuotes(std::string_view time) {
+    bool found = false;
+    for (const char c : time) found |= (c == ';') | (c == '"') | (c == '\r') | (c == '\n');
+    return found;
+}
+
+// Writes the time's field at `out` (room for LONGEST_TIME_FIELD characters)
+// and returns its end.
+char* writeCsvTimeField(char* out, const TimeText& time) {
+    const std::string_view text = time;
+    if (startsLikeAFormula(text) || needsQuotes(text)) {
+        std::string field;
+        appendCsvTimeField(field, text);
+        std::memcpy(out, field.data(), field.size());
+        return out + field.size();
+    }
+    // The common case: the time as it is.
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
 
 }  // namespace
 
 void appendCsvTimeField(std::string& text, std::string_view time) {
-    // A spreadsheet would take a leading "=", "+", "-" or "@" as the start of a formula.
-    const bool formula = !time.empty() && (time[0] == '=' || time[0] == '+' || time[0] == '-' || time[0] == '@');
-    if (time.find_first_of(";\"\r\n") == std::string_view::npos) {
+    const bool formula = startsLikeAFormula(time);
+    if (!needsQuotes(time)) {
         if (formula) text += '\'';
         text.append(time);
         return;
@@ -98,19 +125,9 @@ ExportOutcome writeCsvExport(const TelemetryStore& store, const ChannelPanel& pa
     const auto piece = std::make_unique_for_overwrite<char[]>(PIECE_SIZE + LINE_ROOM);
     char* const start = piece.get();
     char* out = start;
-    std::string time;
     for (int r = 1; r <= beacons; ++r) {
         const BeaconRecord& beacon = store.beaconAt(r);
-        time.clear();
-        appendCsvTimeField(time, beacon.time);
-        if (time.size() <= LONGEST_TIME_FIELD) {
-            std::memcpy(out, time.data(), time.size());
-            out += time.size();
-        } else {
-            file.write({start, static_cast<std::size_t>(out - start)});
-            file.write(time);
-            out = start;
-        }
+        out = writeCsvTimeField(out, beacon.time);
         *out++ = ';';
         out = writeValues(out, beacon.values, decimalSeparator);
         if (const int e = epsOf[static_cast<std::size_t>(r)]) {
