@@ -53,12 +53,20 @@ void decodeChannelsOf(const FrameBuffer& buffer, ObcRecord& record) {
 }
 
 // The channel-decision value as 24 bit characters, most significant bit first.
+struct BitCharsTable {
+    std::array<std::array<char, 8>, 256> entries{};
+    constexpr BitCharsTable() {
+        for (int byte = 0; byte < 256; ++byte)
+            for (int bit = 0; bit < 8; ++bit) entries[byte][bit] = (byte & (128 >> bit)) != 0 ? '1' : '0';
+    }
+};
+constexpr BitCharsTable BIT_CHARS;
+
 ChannelBitsText channelBitsText(const FrameBuffer& buffer) {
     char text[24];
     char* out = text;
     for (int position = CHANNEL_DECISION_BYTES + 2; position >= CHANNEL_DECISION_BYTES; --position) {
-        const std::uint8_t byte = buffer.byteAt(position);
-        for (int mask = 128; mask > 0; mask /= 2) *out++ = (byte & mask) == mask ? '1' : '0';
+        out = std::copy_n(BIT_CHARS.entries[buffer.byteAt(position)].data(), 8, out);
     }
     return std::string_view(text, sizeof text);
 }

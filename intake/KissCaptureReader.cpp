@@ -1,6 +1,7 @@
 #include "intake/KissCaptureReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "decode/BeaconDecoder.h"
@@ -104,10 +105,10 @@ void KissCaptureReader::keepPositionsPastTelemetry(std::string_view dumped) {
 void KissCaptureReader::takeTimeFrame() {
     if (run_.length() == NUMERIC_TIME_FRAME_SIZE) {
         const std::string_view frame = run_.kept();
-        std::uint64_t millis = 0;
-        for (std::size_t k = 1; k < NUMERIC_TIME_FRAME_SIZE; ++k) {
-            millis = millis << 8 | static_cast<std::uint8_t>(frame[k]);
-        }
+        // Eight bytes, most significant first.
+        std::uint64_t millis;
+        std::memcpy(&millis, frame.data() + 1, 8);
+        if constexpr (std::endian::native == std::endian::little) millis = __builtin_bswap64(millis);
         pendingMillis_ = millis;
         timePending_ = true;
         return;
@@ -122,8 +123,17 @@ void KissCaptureReader::takeTimeFrame() {
 void KissCaptureReader::writePendingTime() {
     if (!timePending_) return;
     timePending_ = false;
+    // A pass lies within a day or two: the date is written once per day.
+    const std::uint64_t day = kissDayOf(pendingMillis_);
+    if (!dateKept_ || day != keptDay_) {
+        keptDateLength_ = static_cast<std::size_t>(writeKissDate(keptDate_, pendingMillis_) - keptDate_);
+        keptDay_ = day;
+        dateKept_ = true;
+    }
     char text[TimeText::capacity];
-    core_.frameBuffer.frameTime.assign({text, static_cast<std::size_t>(writeKissTimeText(text, pendingMillis_) - text)});
+    std::memcpy(text, keptDate_, keptDateLength_);
+    const char* end = writeKissTimeOfDay(text + keptDateLength_, pendingMillis_);
+    core_.frameBuffer.frameTime.assign({text, static_cast<std::size_t>(end - text)});
 }
 
 void KissCaptureReader::decodeFrame() {

@@ -45,11 +45,8 @@ char* writeTwoDigits(char* out, unsigned value) {
 
 }  // namespace
 
-char* writeKissTimeText(char* out, std::uint64_t millisSinceEpoch) {
-    const std::uint64_t seconds = millisSinceEpoch / 1000;
-    const auto days = static_cast<std::int64_t>(seconds / 86400);
-    const auto secondOfDay = static_cast<unsigned>(seconds % 86400);
-    const CivilDate date = civilFromDays(days);
+char* writeKissDate(char* out, std::uint64_t millisSinceEpoch) {
+    const CivilDate date = civilFromDays(static_cast<std::int64_t>(kissDayOf(millisSinceEpoch)));
     if (date.year < 10000) {
         const auto year = static_cast<unsigned>(date.year);
         out = writeTwoDigits(out, year / 100);
@@ -62,6 +59,11 @@ char* writeKissTimeText(char* out, std::uint64_t millisSinceEpoch) {
     *out++ = '-';
     out = writeTwoDigits(out, date.day);
     *out++ = ' ';
+    return out;
+}
+
+char* writeKissTimeOfDay(char* out, std::uint64_t millisSinceEpoch) {
+    const auto secondOfDay = static_cast<unsigned>(millisSinceEpoch / 1000 % 86400);
     out = writeTwoDigits(out, secondOfDay / 3600);
     *out++ = ':';
     out = writeTwoDigits(out, secondOfDay / 60 % 60);
@@ -73,6 +75,10 @@ char* writeKissTimeText(char* out, std::uint64_t millisSinceEpoch) {
     out = writeTwoDigits(out, millis % 100);
     std::memcpy(out, " UTC", 4);
     return out + 4;
+}
+
+char* writeKissTimeText(char* out, std::uint64_t millisSinceEpoch) {
+    return writeKissTimeOfDay(writeKissDate(out, millisSinceEpoch), millisSinceEpoch);
 }
 
 std::string kissTimeText(std::uint64_t millisSinceEpoch) {

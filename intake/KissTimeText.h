@@ -14,4 +14,10 @@ std::string kissTimeText(std::uint64_t millisSinceEpoch);
 // longest, for the largest count); returns its end.
 char* writeKissTimeText(char* out, std::uint64_t millisSinceEpoch);
 
+// The text in two parts, so that a reader can keep the date of a day's time
+// frames: "YYYY-MM-DD " (up to 16 characters) and "HH:MM:SS.mmm UTC".
+inline std::uint64_t kissDayOf(std::uint64_t millisSinceEpoch) { return millisSinceEpoch / 86'400'000; }
+char* writeKissDate(char* out, std::uint64_t millisSinceEpoch);
+char* writeKissTimeOfDay(char* out, std::uint64_t millisSinceEpoch);
+
 }  // namespace skarna
