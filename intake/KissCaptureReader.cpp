@@ -13,6 +13,7 @@ namespace skarna {
 namespace {
 
 constexpr std::size_t NUMERIC_TIME_FRAME_SIZE = 9;  // command byte + 8 bytes of milliseconds
+constexpr std::size_t SHORT_RUN = 64;
 
 }  // namespace
 
@@ -24,10 +25,19 @@ void KissCaptureReader::push(std::string_view bytes) {
         const void* found = std::memchr(bytes.data() + start, FEND, bytes.size() - start);
         const std::size_t end =
             found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data()) : bytes.size();
-        if (end > start) run_.append(bytes.substr(start, end - start));
+        const std::string_view part = bytes.substr(start, end - start);
+        // A short whole run within this piece (a time frame) that holds no
+        // escape is read where it lies; others are put together by the run,
+        // which looks for escapes itself.
+        if (found && run_.empty() && part.size() <= SHORT_RUN && !std::memchr(part.data(), FESC, part.size())) {
+            if (!part.empty()) takeFrame({part, part.size(), false}, nullptr);
+            start = end + 1;
+            continue;
+        }
+        if (!part.empty()) run_.append(part);
         if (!found) break;
         run_.end();
-        if (!run_.empty()) takeFrame();
+        if (!run_.empty()) takeFrame({run_.kept(), run_.length(), run_.overlong()}, &run_);
         run_.clear();
         start = end + 1;
     }
@@ -48,17 +58,17 @@ ReadSummary KissCaptureReader::readCaptureBytes(std::string_view bytes) {
     return finish();
 }
 
-void KissCaptureReader::takeFrame() {
+void KissCaptureReader::takeFrame(const Run& run, const KissRun* assembled) {
     ++summary_.framesSeen;
-    const std::string_view frame = run_.kept();
+    const std::string_view frame = run.kept;
     // A run longer than a frame length can count is passed over like any other
     // frame that is not telemetry: its length saturates, and its first 513 bytes
     // go to the buffer and the dump.
-    const bool overlong = run_.overlong();
+    const bool overlong = run.overlong;
     if (overlong) ++summary_.framesCutOff;
     const std::size_t dumped = overlong ? core_.frameBuffer.frameBytes.size() : frame.size();
     const bool timeFrame = static_cast<std::uint8_t>(frame[0]) == TIME_FRAME_COMMAND;
-    const bool telemetryFrame = !timeFrame && run_.length() == KISS_TELEMETRY_FRAME_SIZE;
+    const bool telemetryFrame = !timeFrame && run.length == KISS_TELEMETRY_FRAME_SIZE;
 
     if (core_.store.full()) {
         keepPositionsPastTelemetry(frame.substr(0, dumped));
@@ -67,7 +77,7 @@ void KissCaptureReader::takeFrame() {
     }
     if (timeFrame) {
         ++summary_.timeFrames;
-        takeTimeFrame();
+        takeTimeFrame(run, assembled);
     } else if (telemetryFrame) {
         ++summary_.telemetryFrames;
         decodeFrame();
@@ -102,9 +112,9 @@ void KissCaptureReader::keepPositionsPastTelemetry(std::string_view dumped) {
     }
 }
 
-void KissCaptureReader::takeTimeFrame() {
-    if (run_.length() == NUMERIC_TIME_FRAME_SIZE) {
-        const std::string_view frame = run_.kept();
+void KissCaptureReader::takeTimeFrame(const Run& run, const KissRun* assembled) {
+    if (run.length == NUMERIC_TIME_FRAME_SIZE) {
+        const std::string_view frame = run.kept;
         // Eight bytes, most significant first.
         std::uint64_t millis;
         std::memcpy(&millis, frame.data() + 1, 8);
@@ -114,7 +124,7 @@ void KissCaptureReader::takeTimeFrame() {
         return;
     }
     // A text time frame without a usable "UTC" leaves frameTime as it was.
-    if (auto text = run_.textTime()) {
+    if (auto text = assembled ? assembled->textTime() : textTimeIn(run.kept)) {
         core_.frameBuffer.frameTime = *text;
         timePending_ = false;
     }

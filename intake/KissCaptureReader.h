@@ -43,10 +43,19 @@ public:
     std::size_t heldBytes() const { return run_.heldBytes(); }
 
 private:
-    void takeFrame();
+    // A run that a FEND ended: its first bytes (all of them unless it is
+    // overlong), its length counted in full.
+    struct Run {
+        std::string_view kept;
+        std::uint64_t length;
+        bool overlong;
+    };
+    // `assembled` is the KissRun that put the run together, or none for a run
+    // read where it lies.
+    void takeFrame(const Run& run, const KissRun* assembled);
     void placeFrame(std::string_view dumped, bool overlong);
     void keepPositionsPastTelemetry(std::string_view dumped);
-    void takeTimeFrame();
+    void takeTimeFrame(const Run& run, const KissRun* assembled);
     void writePendingTime();
     void decodeFrame();
 

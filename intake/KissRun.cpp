@@ -163,7 +163,10 @@ void KissRun::searchUtcBeyondKept(std::string_view bytes) {
 
 std::optional<std::string> KissRun::textTime() const {
     if (overlong()) return timeBeyondKept_;
-    const std::string_view frame = kept();
+    return textTimeIn(kept());
+}
+
+std::optional<std::string> textTimeIn(std::string_view frame) {
     const std::size_t at = frame.find(UTC);
     if (at == std::string_view::npos || at < BEFORE_UTC) return std::nullopt;
     return std::string(frame.substr(at - BEFORE_UTC, TIME_TEXT_LENGTH));

@@ -65,6 +65,10 @@ private:
     std::optional<std::string> timeBeyondKept_;
 };
 
+// For a run whose command byte is 9, read as text: the 27 characters of the
+// frame that end with its first "UTC", when 24 characters stand before it.
+std::optional<std::string> textTimeIn(std::string_view frame);
+
 // Undoes the KISS escapes of one whole run in a single left-to-right pass:
 // FESC TFEND gives FEND, FESC TFESC gives FESC; any other FESC stays as it is.
 void unescapeKiss(std::string_view run, std::string& frame);
