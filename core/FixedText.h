@@ -27,7 +27,7 @@ public:
     // The readers never give more than N characters; anything beyond is left out.
     void assign(std::string_view text) {
         length_ = static_cast<std::uint8_t>(text.size() < N ? text.size() : N);
-        std::memcpy(bytes_, text.data(), length_);
+        if (length_ > 0) std::memcpy(bytes_, text.data(), length_);
     }
     void clear() { length_ = 0; }
 
