@@ -41,6 +41,28 @@ TEST(TelemetryStore, CountsGrowPerTableAndResetKeepsTheSlots) {
     EXPECT_FALSE(store.obcAt(1).values.wasWritten(80));
 }
 
+TEST(TelemetryStore, ASlotNeverWrittenReadsAsZeroAndEmpty) {
+    TelemetryStore store;
+    store.resetCounts();
+    for (const int n : {1, CAPACITY / 2, CAPACITY}) {
+        EXPECT_TRUE(store.beaconAt(n).time.empty()) << n;
+        EXPECT_FALSE(store.beaconAt(n).messageWritten) << n;
+        EXPECT_TRUE(store.messageAt(n).empty()) << n;
+        EXPECT_TRUE(store.epsAt(n).time.empty()) << n;
+        EXPECT_EQ(store.epsAt(n).beaconNumber, 0) << n;
+        EXPECT_TRUE(store.obcAt(n).gnssTime.empty()) << n;
+        EXPECT_TRUE(store.obcAt(n).channelBits.empty()) << n;
+        for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
+            ASSERT_EQ(store.valueAt(channel, n), 0) << channel << ", slot " << n;
+            const bool written = channel <= channelRange(ChannelGroup::Beacon).last
+                                     ? store.beaconAt(n).values.wasWritten(channel)
+                                 : channel <= channelRange(ChannelGroup::Eps).last ? store.epsAt(n).values.wasWritten(channel)
+                                                                                    : store.obcAt(n).values.wasWritten(channel);
+            ASSERT_FALSE(written) << channel << ", slot " << n;
+        }
+    }
+}
+
 TEST(TelemetryStore, ValueAtOutsideTheModelGivesZero) {
     TelemetryStore store;
     EXPECT_EQ(store.valueAt(75, 1), 0);

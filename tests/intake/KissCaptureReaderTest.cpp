@@ -79,6 +79,15 @@ TEST_F(KissReading, NumericTimeFramesStampTheFollowingFrames) {
     EXPECT_EQ(core->store.beaconAt(2).time, "2020-11-26 18:31:56.007 UTC");
     EXPECT_EQ(core->store.beaconAt(3).time, "2020-11-26 18:31:57.999 UTC");
     EXPECT_EQ(core->frameBuffer.frameTime, "2020-11-26 18:31:57.999 UTC");
+
+    // A pass over midnight, and a frame of an earlier day after it: each keeps its own date.
+    read(kissTimeFrame(1606435199999ull) + kissTelemetryFrame(TelemetryFrame{}.dataType(7)) +
+         kissTimeFrame(1606435200000ull) + kissTelemetryFrame(TelemetryFrame{}.dataType(7)) +
+         kissTimeFrame(1606415516007ull) + kissTelemetryFrame(TelemetryFrame{}.dataType(7)));
+    ASSERT_EQ(beacons(), 6);
+    EXPECT_EQ(core->store.beaconAt(4).time, "2020-11-26 23:59:59.999 UTC");
+    EXPECT_EQ(core->store.beaconAt(5).time, "2020-11-27 00:00:00.000 UTC");
+    EXPECT_EQ(core->store.beaconAt(6).time, "2020-11-26 18:31:56.007 UTC");
 }
 
 TEST_F(KissReading, TextTimeFramesNeed24CharactersBeforeTheFirstUtc) {

@@ -203,6 +203,25 @@ TEST_F(CsvReading, CharactersThatAreNoHexDigitsStillGiveBytes) {
     EXPECT_EQ(beacon(1).values[0], 0);
 }
 
+TEST_F(CsvReading, EveryPairReadsAsTheParserReadsIt) {
+    // Pairs that are not two hex digits, at every place within the eight
+    // characters the reader takes at once, and hex digits of both cases.
+    const std::string frameText = test::hexText(beaconFrame(0x5A));
+    const char* oddPairs[] = {"0x", "&H", " 5", "5 ", "\t7", "zz", "a0", "fF", "G1", "1G", "\x80\x31", "Ab"};
+    for (const char* pair : oddPairs) {
+        for (std::size_t position = 1; position <= 9; ++position) {
+            SetUp();
+            std::string hex = frameText;
+            hex.replace(2 * position - 2, 2, pair);
+            read(csvLine("2024-03-10 09:53:03", hex));
+            for (std::size_t p = 1; p <= 272; ++p) {
+                ASSERT_EQ(buffer().frameBytes[p], parseHexNumber(hex.substr(2 * p - 2, 2)))
+                    << "pair \"" << pair << "\" at position " << position << ", byte " << p;
+            }
+        }
+    }
+}
+
 TEST_F(CsvReading, PositionZeroAndPositionsPastTheLineKeepEarlierBytes) {
     // A short KISS frame with command byte 0x5A leaves its bytes in the buffer.
     KissCaptureReader kiss(*core);
