@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev \
             qt6-base-dev libqcustomplot-dev fonts-liberation fonts-dejavu-core xvfb xauth \
-            clang libclang-rt-14-dev
+            clang libclang-rt-14-dev time
 SAMPLES := $(sort $(wildcard samples/*.kss))
 CSV_SAMPLES := $(sort $(wildcard samples/*.csv))
 
@@ -83,8 +83,13 @@ fuzz: deps
 # What CI runs: the normal build and tests, the sanitizer build, the fuzz targets.
 check-all: test sanitize fuzz
 
+# The speed figures: the decoding and formatting benchmarks (medians of five
+# repetitions), then the command line timed against cat of the same captures
+# (bench/time_cli.sh; BASE_DECODE=path/to/an/earlier/skarna-decode adds its
+# figures from the same run).
 bench: build
-	$(BUILD)/bench/skarna_bench
+	$(BUILD)/bench/skarna_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	bench/time_cli.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz
