@@ -26,8 +26,8 @@ public:
     constexpr Conversion(std::initializer_list<Step> steps) {
         for (const Step& step : steps) steps_[count_++] = step;
     }
-    constexpr explicit Conversion(Function function) : function_(function) {}
-    constexpr explicit Conversion(Lookup lookup) : lookup_(lookup) {}
+    constexpr explicit Conversion(Function function) : function_(function), kind_(Kind::Function) {}
+    constexpr explicit Conversion(Lookup lookup) : lookup_(lookup), kind_(Kind::Lookup) {}
 
     std::optional<double> operator()(double raw) const {
         if (lookup_) return lookup_(raw);
@@ -45,6 +45,10 @@ public:
         return value;
     }
 
+    // Which of the three a conversion is; known while compiling, also where
+    // the address of a function is not.
+    enum class Kind : std::uint8_t { Steps, Function, Lookup };
+    constexpr Kind kind() const { return kind_; }
     constexpr Lookup lookup() const { return lookup_; }
     constexpr Function function() const { return function_; }
     constexpr int stepCount() const { return count_; }
@@ -55,6 +59,7 @@ private:
     int count_ = 0;
     Function function_ = nullptr;
     Lookup lookup_ = nullptr;
+    Kind kind_ = Kind::Steps;
 };
 
 constexpr Conversion::Step plus(double c) { return {Conversion::Operation::Add, c}; }

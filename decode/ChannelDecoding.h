@@ -31,9 +31,9 @@ template <const auto& TABLE, std::size_t INDEX, typename Values>
     static constexpr Conversion CONVERSION = ROW.conversion;
     if constexpr (ROW.source.reader != FieldReader::None) {
         const double raw = readField(buffer, ROW.source);
-        if constexpr (CONVERSION.lookup() != nullptr) {
+        if constexpr (CONVERSION.kind() == Conversion::Kind::Lookup) {
             if (const auto value = CONVERSION.lookup()(raw)) values.store(ROW.channel, *value);
-        } else if constexpr (CONVERSION.function() != nullptr) {
+        } else if constexpr (CONVERSION.kind() == Conversion::Kind::Function) {
             values.store(ROW.channel, CONVERSION.function()(raw));
         } else {
             // The steps strictly left to right.
