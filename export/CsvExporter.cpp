@@ -48,7 +48,7 @@ char* writeEmptyFields(char* out, ChannelGroup group) {
 
 // The export is put together in pieces of about PIECE_SIZE, each written at
 // once; a piece ends after the line that reaches that size.
-constexpr std::size_t PIECE_SIZE = std::size_t{1} << 20;
+constexpr std::size_t PIECE_SIZE = std::size_t{256} << 10;
 // Room for one line: a time of doubled quotes and every value in its longest form.
 constexpr std::size_t LONGEST_TIME_FIELD = 2 * TimeText::capacity + 3;
 constexpr std::size_t LINE_ROOM = LONGEST_TIME_FIELD + 1 + CHANNEL_COUNT * (GENERAL_TEXT_ROOM + 1) + 2;
