@@ -135,12 +135,16 @@ table() {  # PROGRAM NAME
     # fsync's share: the same runs with the exports on disk and in memory.
     local onDisk inMemory
     onDisk=$(figure 30 "$inputs/mixed-10000.kss" "$program" --csv="$out-10000.csv" --tlm="$out-10000.tlm" \
-        "$inputs/mixed-10000.kss" | cut -d' ' -f4)
+        "$inputs/mixed-10000.kss")
     inMemory=$(figure 30 "$inputs/mixed-10000.kss" "$program" --csv="$memory/$name.csv" --tlm="$memory/$name.tlm" \
-        "$inputs/mixed-10000.kss" | cut -d' ' -f4)
-    printf '%-44s %9.2f ms elapsed on disk, %.2f ms in /dev/shm: fsync and the disk take %.0f%%\n' \
-        "10 000 frames KISS, exports: fsync's share" "$onDisk" "$inMemory" \
-        "$(awk -v d="$onDisk" -v m="$inMemory" 'BEGIN { print (d > 0 ? 100 * (d - m) / d : 0) }')"
+        "$inputs/mixed-10000.kss")
+    read -r diskCpu _ _ diskElapsed _ <<<"$onDisk"
+    read -r memoryCpu _ _ memoryElapsed _ <<<"$inMemory"
+    printf '%-44s on disk %.2f ms CPU, %.2f ms elapsed; in /dev/shm %.2f ms CPU, %.2f ms elapsed:\n' \
+        "10 000 frames KISS, exports: fsync's share" "$diskCpu" "$diskElapsed" "$memoryCpu" "$memoryElapsed"
+    printf '%-44s writing to disk with fsync takes %.0f%% of the CPU time and %.0f%% of the elapsed time\n' "" \
+        "$(awk -v d="$diskCpu" -v m="$memoryCpu" 'BEGIN { print (d > 0 ? 100 * (d - m) / d : 0) }')" \
+        "$(awk -v d="$diskElapsed" -v m="$memoryElapsed" 'BEGIN { print (d > 0 ? 100 * (d - m) / d : 0) }')"
 }
 
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), load $(cut -d' ' -f1-3 /proc/loadavg)"
