@@ -23,11 +23,21 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The descriptor a path names when it lies in this process's folder of open
-// descriptors, however that folder was spelled (/dev/fd, /proc/self/fd, /proc/PID/fd).
+bool isDescriptorNumber(const std::string& name) {
+    return !name.empty() && name.size() <= 9 && name.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The descriptor a path names when it is one of the standard names or lies in
+// this process's folder of open descriptors, however that folder was spelled
+// (/dev/fd, /proc/self/fd, /proc/PID/fd); -1 otherwise.
 int ownDescriptorOf(const std::string& path) {
+    // The standard names hold even where /proc is not mounted.
+    if (path == "/dev/stdin") return 0;
+    if (path == "/dev/stdout") return 1;
+    if (path == "/dev/stderr") return 2;
     const std::string name = nameOf(path);
-    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) return -1;
+    if (!isDescriptorNumber(name)) return -1;
+    if (folderOf(path) == "/dev/fd") return std::stoi(name);
     struct stat folder {}, own {};
     if (::stat(folderOf(path).c_str(), &folder) != 0 || ::stat("/proc/self/fd", &own) != 0) return -1;
     if (folder.st_dev != own.st_dev || folder.st_ino != own.st_ino) return -1;

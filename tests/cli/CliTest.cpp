@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "cli/CliCaptures.h"
 #include "cli/CliWorkspace.h"
 #include "intake/KissTimeText.h"
 #include "support/TestFrames.h"
@@ -19,29 +20,10 @@ namespace {
 
 using test::Outcome;
 using test::readWhole;
-using test::TelemetryFrame;
 using test::Workspace;
-
-constexpr std::uint64_t FIRST_MILLIS = 1'606'415'516'000ULL;
-
-// A capture of beacon frames whose TX PA Volt code bytes are given, each frame
-// after a time frame a second later than the one before.
-std::string kissCapture(std::uint64_t startMillis, std::initializer_list<std::uint8_t> txPaVoltCodes) {
-    std::string bytes;
-    std::uint64_t millis = startMillis;
-    for (const std::uint8_t code : txPaVoltCodes) {
-        bytes += test::kissTimeFrame(millis);
-        bytes += test::kissTelemetryFrame(TelemetryFrame{}.at(24, {code}).dataType(0));
-        millis += 1000;
-    }
-    return bytes;
-}
-
-std::string satnogsLine(std::uint8_t txPaVoltCode) {
-    const TelemetryFrame frame = TelemetryFrame{}.at(24, {txPaVoltCode}).dataType(0);
-    const std::string hex = test::hexText(frame);
-    return "2020-11-26 18:31:56|" + hex + "\r\n";
-}
+using test::FIRST_MILLIS;
+using test::kissCapture;
+using test::satnogsLine;
 
 bool holdsLine(const std::string& text, const std::string& line) {
     return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
@@ -50,7 +32,7 @@ bool holdsLine(const std::string& text, const std::string& line) {
 TEST(Cli, UsageErrorsExitWithTwoAndWriteNothing) {
     Workspace ws;
     const std::string capture = ws.put("pass.kss", kissCapture(FIRST_MILLIS, {64}));
-    const std::string earlier = ws.put("earlier.csv", "an earlier export");
+    const std::string earlier = ws.put("earlier.csv", satnogsLine(16));
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -63,7 +45,16 @@ TEST(Cli, UsageErrorsExitWithTwoAndWriteNothing) {
         {"--show without a record number", {"--show", "5", "--tlm", capture}},
         {"--show with a negative record", {"--show=5:-1", "--tlm", capture}},
         {"both readers forced", {"--kiss", "--satnogs", "--tlm", capture}},
-        {"a separate --csv path that exists", {"--csv", earlier, capture}},
+        {"a value for an option that takes none", {"--kiss=yes", capture}},
+        {"an empty PATH", {"--csv=", capture}},
+        {"a decimal separator other than . and ,", {"--decimal=;", "--tlm", "--", capture}},
+        {"--decimal at the end without its value", {capture, "--decimal"}},
+        {"a separate PATH that is a SatNOGS export", {"--csv", earlier, capture}},
+        {"a separate PATH that is a KISS capture (once: read it)", {"--tlm", "--csv", capture}},
+        {"standard input beside another file", {"-", capture}},
+        {"standard input twice", {"-", "-"}},
+        {"an output beside standard input, which has no folder", {"--tlm", "--", "-"}},
+        {"both outputs on standard output", {"--csv=-", "--tlm", "/dev/stdout", capture}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,7 +63,7 @@ TEST(Cli, UsageErrorsExitWithTwoAndWriteNothing) {
         EXPECT_EQ(outcome.out, "");
         EXPECT_NE(outcome.err.find("skarna-decode: "), std::string::npos);
         EXPECT_FALSE(ws.has("pass.tlm"));
-        EXPECT_EQ(readWhole(earlier), "an earlier export");
+        EXPECT_EQ(readWhole(earlier), satnogsLine(16));
     }
 }
 
@@ -80,7 +71,11 @@ TEST(Cli, HelpExplainsTheUsage) {
     Workspace ws;
     const Outcome outcome = ws.run({"--help"});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out.rfind("Usage: skarna-decode [--kiss|--satnogs] [--csv [PATH]] [--tlm [PATH]]", 0), 0u);
+    EXPECT_EQ(outcome.out.rfind("Usage: skarna-decode [OPTION]... FILE...\n", 0), 0u);
+    for (const char* form : {"--csv [PATH], --csv=PATH", "--show CH:N, --show=CH:N", "--decimal SEP, --decimal=SEP",
+                             "--utf8", "--version", "Exit status:"}) {
+        EXPECT_NE(outcome.out.find(form), std::string::npos) << form;
+    }
     EXPECT_EQ(outcome.err, "");
 }
 
@@ -88,7 +83,7 @@ TEST(Cli, LoadsABatchPrintsTheSummaryAndWritesBothOutputs) {
     Workspace ws;
     ws.put("b.kss", kissCapture(FIRST_MILLIS + 60'000, {32, 16}));
     ws.put("A.kss", kissCapture(FIRST_MILLIS, {64}));
-    const Outcome outcome = ws.run({"--tlm", "--csv", ws.at("b.kss"), ws.at("missing.kss"), ws.at("A.kss")});
+    const Outcome outcome = ws.run({"--tlm", "--csv", "--", ws.at("b.kss"), ws.at("missing.kss"), ws.at("A.kss")});
 
     EXPECT_EQ(outcome.status, 0);
     EXPECT_TRUE(holdsLine(outcome.out, "files read: 2 of 3")) << outcome.out;
@@ -107,16 +102,19 @@ TEST(Cli, LoadsABatchPrintsTheSummaryAndWritesBothOutputs) {
     EXPECT_TRUE(ws.has("b.csv"));
     EXPECT_FALSE(ws.has("missing.tlm"));
 
-    EXPECT_NE(outcome.err.find("cannot read " + ws.at("missing.kss")), std::string::npos);
+    EXPECT_NE(outcome.err.find("cannot read " + ws.at("missing.kss") + ": No such file or directory\n"), std::string::npos);
     EXPECT_EQ(outcome.err.find('\r'), std::string::npos);  // no progress line on a file
 }
 
 TEST(Cli, AnOutputThatCannotBeWrittenExitsWithOne) {
     Workspace ws;
     const std::string capture = ws.put("pass.kss", kissCapture(FIRST_MILLIS, {64}));
-    const Outcome outcome = ws.run({"--tlm=" + ws.at("no/such/folder/x.tlm"), "--csv", capture});
+    const Outcome outcome = ws.run({capture, "--tlm=" + ws.at("no/such/folder/x.tlm"), "--csv"});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_TRUE(holdsLine(outcome.out, ws.at("no/such/folder/x.tlm") + " could not be written")) << outcome.out;
+    // The reason goes to stderr; stdout tells only what was written.
+    EXPECT_TRUE(holdsLine(outcome.err, "skarna-decode: cannot write " + ws.at("no/such/folder/x.tlm") +
+                                           ": No such file or directory")) << outcome.err;
+    EXPECT_EQ(outcome.out.find("x.tlm"), std::string::npos) << outcome.out;
     EXPECT_TRUE(holdsLine(outcome.out, ws.at("pass.csv") + " has been written"));
 }
 
@@ -184,8 +182,8 @@ TEST(Cli, ShowPicksTheRecordThatTheReportHolds) {
         Workspace ws;
         const std::string capture = ws.put("pass.kss", kissCapture(FIRST_MILLIS, {64, 0, 16}));
         std::vector<std::string> arguments = c.shows;
-        arguments.push_back("--tlm");
         arguments.push_back(capture);
+        arguments.push_back("--tlm");
         const Outcome outcome = ws.run(arguments);
         ASSERT_EQ(outcome.status, 0) << outcome.err;
         const std::string report = readWhole(ws.at("pass.tlm"));
