@@ -79,6 +79,38 @@ TEST(Cli, HelpExplainsTheUsage) {
     EXPECT_EQ(outcome.err, "");
 }
 
+// The word stands in the text, not as the start of a longer option.
+bool namesOption(const std::string& text, const std::string& option) {
+    for (std::size_t at = text.find(option); at != std::string::npos; at = text.find(option, at + 1)) {
+        const std::size_t end = at + option.size();
+        if (end == text.size() || std::string(" \n\t'=").find(text[end]) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Each option that --help lists, the manual page and the bash completion know too.
+TEST(Cli, TheManualPageAndTheCompletionKnowEveryOption) {
+    Workspace ws;
+    const std::string help = ws.run({"--help"}).out;
+    const std::string manual = readWhole(std::string(SKARNA_SOURCE_DIR) + "/data/man/skarna-decode.1.in");
+    const std::string completion = readWhole(std::string(SKARNA_SOURCE_DIR) + "/data/completion/skarna-decode");
+    ASSERT_FALSE(manual.empty());
+    ASSERT_FALSE(completion.empty());
+    std::vector<std::string> options;
+    for (std::size_t at = help.find("\n  "); at != std::string::npos; at = help.find("\n  ", at + 1)) {
+        const std::size_t start = help.find("--", at);
+        const std::size_t end = help.find_first_of(" ,=[\n", start);
+        if (start == at + 3 || start == at + 7) options.push_back(help.substr(start, end - start));  // "  --x" or "  -h, --x"
+    }
+    ASSERT_GE(options.size(), 9u) << help;
+    for (const std::string& option : options) {
+        std::string escaped;
+        for (const char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_TRUE(namesOption(manual, escaped)) << option << " is not in the manual page";
+        EXPECT_TRUE(namesOption(completion, option)) << option << " is not in the completion";
+    }
+}
+
 TEST(Cli, LoadsABatchPrintsTheSummaryAndWritesBothOutputs) {
     Workspace ws;
     ws.put("b.kss", kissCapture(FIRST_MILLIS + 60'000, {32, 16}));
