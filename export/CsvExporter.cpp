@@ -60,7 +60,7 @@ std::string csvTimeField(const std::string& time) {
 ExportOutcome writeCsvExport(const TelemetryStore& store, const ChannelPanel& panel, char decimalSeparator,
                              const ExportTarget& target) {
     const auto path = exportPathFor(target, "csv");
-    if (!path) return {ExportOutcome::Result::NoInputFile, {}};
+    if (!path) return {ExportOutcome::Result::NoInputFile, {}, {}};
 
     ReplacingFile file(*path, target.encoding);
     std::string line = "time;";

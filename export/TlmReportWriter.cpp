@@ -22,7 +22,7 @@ std::string padRight(const std::string& text, std::size_t width) {
 
 ExportOutcome writeTlmReport(const ChannelPanel& panel, const ExportTarget& target) {
     const auto path = exportPathFor(target, "tlm");
-    if (!path) return {ExportOutcome::Result::NoInputFile, {}};
+    if (!path) return {ExportOutcome::Result::NoInputFile, {}, {}};
 
     ReplacingFile file(*path, target.encoding);
     file.write("Skarna-1 Telemetry Report: " + fileNameOf(target.inputPath) + LINE_END);

@@ -112,6 +112,18 @@ TEST_F(CommandLines, AnExportToDevStdoutLeavesTheLinkALink) {
     EXPECT_TRUE(S_ISLNK(info.st_mode));
 }
 
+// A summary that could not be printed is a failure, and the export next to it
+// holds the export alone, whatever number its file was given.
+TEST_F(CommandLines, AClosedStdoutIsAFailureAndTheExportHoldsOnlyItself) {
+    const std::vector<std::string> stdoutClosed = {"/bin/sh", "-c", "exec 1>&-; exec \"$0\" \"$@\""};
+    const Outcome outcome = ws.runAs(stdoutClosed, {"--csv=out.csv", "pass.kss"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(holds(outcome.err, "skarna-decode: cannot write standard output: Bad file descriptor")) << outcome.err;
+    const std::string exported = readWhole(ws.at("out.csv"));
+    EXPECT_EQ(exported.rfind("time;", 0), 0u);
+    EXPECT_FALSE(holds(exported, "beacon records"));
+}
+
 TEST_F(CommandLines, AnOutputThroughALinkWritesItsTargetAndKeepsTheLink) {
     fs::create_directory(ws.at("real"));
     ws.put("real/export.csv", "earlier");
