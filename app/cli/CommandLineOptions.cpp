@@ -154,11 +154,11 @@ Options parseCommandLine(int argc, const char* const* argv) {
             if (!value.text) value = {std::string(argv[++i]), true};
             break;
         case ValueUse::OptionalPath:
-            if (value.text && value.text->empty()) throw UsageError{word + " names no file"};
             // A following word that is not an option is the PATH, whatever its extension; "-" is standard output.
             if (!value.text && nextIsWord && (argv[i + 1][0] != '-' || std::string(argv[i + 1]) == STANDARD_STREAM)) {
                 value = {std::string(argv[++i]), true};
             }
+            if (value.text && value.text->empty()) throw UsageError{name + " names no file"};
             break;
         }
         form->apply(options, value);

@@ -47,6 +47,7 @@ TEST(Cli, UsageErrorsExitWithTwoAndWriteNothing) {
         {"both readers forced", {"--kiss", "--satnogs", "--tlm", capture}},
         {"a value for an option that takes none", {"--kiss=yes", capture}},
         {"an empty PATH", {"--csv=", capture}},
+        {"an empty PATH as a separate word", {"--tlm", "", capture}},
         {"a decimal separator other than . and ,", {"--decimal=;", "--tlm", "--", capture}},
         {"--decimal at the end without its value", {capture, "--decimal"}},
         {"a separate PATH that is a SatNOGS export", {"--csv", earlier, capture}},
