@@ -1,6 +1,5 @@
 #include "intake/BatchLoader.h"
 
-#include <algorithm>
 #include <exception>
 
 #include "intake/CaptureFile.h"
@@ -26,11 +25,6 @@ std::vector<BatchFile> batchFilesOf(const std::vector<std::string>& paths, std::
     files.reserve(paths.size());
     for (const std::string& path : paths) files.push_back({path, kind ? *kind : captureKindOf(path)});
     return files;
-}
-
-std::size_t BatchSummary::unreadableFiles() const {
-    return static_cast<std::size_t>(
-        std::count_if(files.begin(), files.end(), [](const FileRead& read) { return !read.summary.opened(); }));
 }
 
 BatchSummary loadBatch(TelemetryCore& core, const std::vector<BatchFile>& files, BatchObserver& observer) {

@@ -32,8 +32,6 @@ struct FileRead {
 struct BatchSummary {
     std::vector<FileRead> files;
     ReadSummary total;
-    // Files that could not be read at all (missing, a directory, no permission).
-    std::size_t unreadableFiles() const;
 };
 
 // What a batch tells its caller while it runs: the command line shows a

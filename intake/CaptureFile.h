@@ -7,10 +7,16 @@
 
 namespace skarna {
 
-struct TelemetryCore;
 class LineProgress;
+struct TelemetryCore;
 
-// PROVISIONAL: replaced by the streaming readers.
-ReadSummary readCaptureFile(const std::string& path, CaptureKind kind, TelemetryCore& core, LineProgress* lines = nullptr);
+// Reads one capture file of the kind into the core and says what it gave. The
+// file is read in blocks, whatever its size: a KISS capture from its start, a
+// SatNOGS export from its end (its lines are taken from the last to the
+// first), after a quick count of its lines so that `lines` is told each line's
+// index from the top. A file that cannot be opened or read, or that is not a
+// regular file, gives no frames and a summary that names the reason.
+ReadSummary readCaptureFile(const std::string& path, CaptureKind kind, TelemetryCore& core,
+                            LineProgress* lines = nullptr);
 
 }  // namespace skarna

@@ -4,10 +4,11 @@
 
 namespace skarna {
 
+// The two kinds of capture files, each with its own reader.
 enum class CaptureKind { Kiss, SatnogsCsv };
 
-// By the file name: ".csv" (without regard to case) is a SatNOGS export,
-// anything else a KISS capture.
+// The kind a file's name suggests: a ".csv" ending (in any case) is a SatNOGS
+// export, anything else a KISS capture.
 CaptureKind captureKindOf(const std::string& path);
 
 }  // namespace skarna

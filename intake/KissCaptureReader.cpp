@@ -6,13 +6,13 @@
 
 #include "decode/BeaconDecoder.h"
 #include "core/DecodeFailure.h"
-#include "core/FieldReaders.h"
 #include "decode/TelemetryCore.h"
-#include "intake/FileBytes.h"
 #include "intake/KissTimeText.h"
 
 namespace skarna {
 namespace {
+
+constexpr std::size_t NUMERIC_TIME_FRAME_SIZE = 9;  // command byte + 8 bytes of milliseconds
 
 // Two upper-case hex digits and a blank per byte (byteToHex2's digits), for
 // every byte value.
@@ -40,86 +40,87 @@ void writeHexDump(std::string_view frame, std::string& dump) {
 
 }  // namespace
 
-void unescapeKiss(std::string_view run, std::string& frame) {
-    frame.clear();
-    frame.reserve(run.size());
-    // Most runs hold few escapes: the plain stretches between FESCs are copied whole.
-    std::size_t i = 0;
-    while (i < run.size()) {
-        const void* found = std::memchr(run.data() + i, FESC, run.size() - i);
-        const std::size_t fesc = found ? static_cast<std::size_t>(static_cast<const char*>(found) - run.data()) : run.size();
-        frame.append(run.data() + i, fesc - i);
-        if (fesc == run.size()) break;
-        if (fesc + 1 < run.size()) {
-            const auto next = static_cast<std::uint8_t>(run[fesc + 1]);
-            if (next == TFEND || next == TFESC) {
-                frame += static_cast<char>(next == TFEND ? FEND : FESC);
-                i = fesc + 2;
-                continue;
-            }
-        }
-        // A FESC that escapes nothing stays, and the byte after it is read as usual.
-        frame += static_cast<char>(FESC);
-        i = fesc + 1;
-    }
-}
-
-void KissCaptureReader::readCaptureFile(const std::string& path) {
-    const auto bytes = readFileBytes(path);
-    if (bytes) readCaptureBytes(*bytes);
-}
-
-void KissCaptureReader::readCaptureBytes(std::string_view bytes) {
-    // Every run that a FEND ends is a frame candidate; the tail after the last
-    // FEND is never read, and empty runs are passed over.
+void KissCaptureReader::push(std::string_view bytes) {
+    summary_.bytesRead += bytes.size();
+    // Every run that a FEND ends is a frame candidate; empty runs are passed over.
     std::size_t start = 0;
     while (start < bytes.size()) {
         const void* found = std::memchr(bytes.data() + start, FEND, bytes.size() - start);
+        const std::size_t end =
+            found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data()) : bytes.size();
+        if (end > start) run_.append(bytes.substr(start, end - start));
         if (!found) break;
-        const auto end = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
-        if (end > start) takeFrame(bytes.substr(start, end - start));
+        run_.end();
+        if (!run_.empty()) takeFrame();
+        run_.clear();
         start = end + 1;
     }
 }
 
-void KissCaptureReader::takeFrame(std::string_view run) {
-    unescapeKiss(run, frame_);
+ReadSummary KissCaptureReader::finish() {
+    // The run after the last FEND is never read.
+    if (!run_.empty()) ++summary_.framesCutOff;
+    run_.clear();
+    ReadSummary summary = summary_;
+    summary_ = ReadSummary{};
+    return summary;
+}
+
+ReadSummary KissCaptureReader::readCaptureBytes(std::string_view bytes) {
+    push(bytes);
+    return finish();
+}
+
+void KissCaptureReader::takeFrame() {
+    ++summary_.framesSeen;
     FrameBuffer& buffer = core_.frameBuffer;
-    const std::size_t length = frame_.size();
+    const std::string_view frame = run_.kept();
     // A run longer than a frame length can count is passed over like any other
     // frame that is not telemetry: its length saturates, and its first 513 bytes
     // go to the buffer and the dump.
-    const bool countable = length <= LONGEST_COUNTED_FRAME;
-    buffer.frameLength = static_cast<std::int16_t>(countable ? length : LONGEST_COUNTED_FRAME);
+    const bool overlong = run_.overlong();
+    if (overlong) ++summary_.framesCutOff;
+    buffer.frameLength = static_cast<std::int16_t>(overlong ? LONGEST_COUNTED_FRAME : frame.size());
 
-    const std::size_t dumped = countable ? length : std::size_t{FRAME_BUFFER_LAST + 1};
-    std::memcpy(buffer.frameBytes.data(), frame_.data(), std::min(dumped, buffer.frameBytes.size()));
-    writeHexDump(std::string_view(frame_).substr(0, dumped), buffer.hexDump);
+    const std::size_t dumped = overlong ? buffer.frameBytes.size() : frame.size();
+    std::memcpy(buffer.frameBytes.data(), frame.data(), std::min(dumped, buffer.frameBytes.size()));
+    writeHexDump(frame.substr(0, dumped), buffer.hexDump);
 
-    if (buffer.frameBytes[0] == 9) {
+    if (buffer.frameBytes[0] == TIME_FRAME_COMMAND) {
+        ++summary_.timeFrames;
         takeTimeFrame();
-    } else if (length == KISS_TELEMETRY_FRAME_SIZE) {
-        try {
-            decodeTelemetryFrame(core_);
-        } catch (const DecodeFailure&) {
-            // The frame's decoding ends at the failing step; the next frame is read.
-        }
+    } else if (run_.length() == KISS_TELEMETRY_FRAME_SIZE) {
+        ++summary_.telemetryFrames;
+        decodeFrame();
+    } else {
+        ++summary_.otherFrames;
     }
 }
 
 void KissCaptureReader::takeTimeFrame() {
     FrameBuffer& buffer = core_.frameBuffer;
-    if (frame_.size() == 9) {
+    if (run_.length() == NUMERIC_TIME_FRAME_SIZE) {
+        const std::string_view frame = run_.kept();
         std::uint64_t millis = 0;
-        for (int k = 1; k <= 8; ++k) millis = millis << 8 | static_cast<std::uint8_t>(frame_[k]);
+        for (std::size_t k = 1; k < NUMERIC_TIME_FRAME_SIZE; ++k) {
+            millis = millis << 8 | static_cast<std::uint8_t>(frame[k]);
+        }
         buffer.frameTime = kissTimeText(millis);
         return;
     }
-    // A text time frame: the 27 characters that end with the first "UTC", when
-    // 24 characters stand before it.
-    const std::size_t at = frame_.find("UTC");
-    if (at == std::string::npos || at < 24) return;
-    buffer.frameTime = frame_.substr(at - 24, 27);
+    // A text time frame without a usable "UTC" leaves frameTime as it was.
+    if (auto text = run_.textTime()) buffer.frameTime = std::move(*text);
+}
+
+void KissCaptureReader::decodeFrame() {
+    const int notStoredBefore = core_.store.framesNotStored();
+    try {
+        decodeTelemetryFrame(core_);
+    } catch (const DecodeFailure&) {
+        // The frame's decoding ends at the failing step; the next frame is read.
+        ++summary_.decodingFailed;
+    }
+    summary_.framesNotStored += core_.store.framesNotStored() - notStoredBefore;
 }
 
 }  // namespace skarna

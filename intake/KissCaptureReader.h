@@ -1,41 +1,49 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "intake/CaptureReader.h"
+#include "intake/KissRun.h"
+#include "intake/ReadSummary.h"
 
 namespace skarna {
 
 struct TelemetryCore;
 
-inline constexpr std::uint8_t FEND = 0xC0;
-inline constexpr std::uint8_t FESC = 0xDB;
-inline constexpr std::uint8_t TFEND = 0xDC;
-inline constexpr std::uint8_t TFESC = 0xDD;
 inline constexpr std::size_t KISS_TELEMETRY_FRAME_SIZE = 273;  // command byte + 272 frame bytes
-inline constexpr std::size_t LONGEST_COUNTED_FRAME = 32767;
 
-// Reads KISS capture files (*.kss): frames cut at FEND, escapes undone, time
-// frames (command byte 9) setting frameTime, 273-byte frames decoded.
-class KissCaptureReader final : public CaptureReader {
+// Reads KISS captures (*.kss) as their bytes arrive, in pieces of any size:
+// frames cut at FEND, escapes undone, time frames (command byte 9) setting
+// frameTime, 273-byte frames decoded. Each frame is handed over as soon as its
+// FEND arrives; what the reader holds between pieces is the run the next FEND
+// will end, bounded whatever the input.
+class KissCaptureReader {
 public:
     explicit KissCaptureReader(TelemetryCore& core) : core_(core) {}
 
-    void readCaptureFile(const std::string& path) override;
-    void readCaptureBytes(std::string_view bytes) override;
+    // The next bytes of the capture.
+    void push(std::string_view bytes);
+    // The capture has ended: the run after its last FEND is never read (it is
+    // counted as cut off when it holds bytes). Returns what the capture gave;
+    // the reader is then ready for another capture.
+    ReadSummary finish();
+    // A whole capture held in memory: push and finish.
+    ReadSummary readCaptureBytes(std::string_view bytes);
+
+    // What the capture has given so far.
+    const ReadSummary& summary() const { return summary_; }
+    // Memory held between pieces.
+    std::size_t heldBytes() const { return run_.heldBytes(); }
 
 private:
-    void takeFrame(std::string_view run);
+    void takeFrame();
     void takeTimeFrame();
+    void decodeFrame();
 
     TelemetryCore& core_;
-    std::string frame_;  // the unescaped frame, reused from frame to frame
+    KissRun run_;
+    ReadSummary summary_;
 };
-
-// Undoes the KISS escapes of one run in a single left-to-right pass: FESC TFEND
-// gives FEND, FESC TFESC gives FESC; any other FESC stays as it is.
-void unescapeKiss(std::string_view run, std::string& frame);
 
 }  // namespace skarna

@@ -8,19 +8,21 @@
 #include "core/DecodeFailure.h"
 #include "core/FieldReaders.h"
 #include "decode/TelemetryCore.h"
-#include "intake/FileBytes.h"
 
 namespace skarna {
 
 namespace {
 
-constexpr std::string_view LINE_END = "\r\n";
 constexpr std::size_t TIME_LENGTH = 19;
 // Character 20 separates the time from the frame; the hexadecimal text starts at 21.
 constexpr std::size_t HEX_TEXT_START = 20;
 // Current SatNOGS exports append further fields after the frame, each after a "|".
 constexpr char FIELD_SEPARATOR = '|';
 constexpr std::size_t LONGEST_COUNTED_LINE = std::numeric_limits<std::int16_t>::max();
+// A hexadecimal text of this many characters already counts the most bytes
+// that frameLength holds, so nothing after it can change what a line gives:
+// longer lines are kept up to here only.
+constexpr std::size_t LONGEST_KEPT_LINE = HEX_TEXT_START + 2 * LONGEST_COUNTED_LINE;
 
 int hexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -61,37 +63,54 @@ unsigned long long parseHexNumber(std::string_view text) {
     return number;
 }
 
-void SatnogsCsvReader::readCaptureFile(const std::string& path) {
-    const auto bytes = readFileBytes(path);
-    if (bytes) readCaptureBytes(*bytes);
+SatnogsCsvReader::SatnogsCsvReader(TelemetryCore& core, LineProgress* progress)
+    : core_(core),
+      progress_(progress),
+      lines_(LONGEST_KEPT_LINE),
+      take_([this](std::string_view line) { takeLine(line); }) {}
+
+void SatnogsCsvReader::push(std::string_view bytes) {
+    summary_.bytesRead += bytes.size();
+    lines_.push(bytes, take_);
 }
 
-void SatnogsCsvReader::readCaptureBytes(std::string_view bytes) {
-    // The text after the last CR LF is never read, so the lines are exactly the
-    // pieces that a CR LF ends. They are taken from the last to the first; the
-    // count comes first so that each line is told with its index from the top.
-    long long lineCount = 0;
-    for (std::size_t at = bytes.find(LINE_END); at != std::string_view::npos; at = bytes.find(LINE_END, at + 2)) {
-        ++lineCount;
-    }
-    if (lineCount == 0) return;
+ReadSummary SatnogsCsvReader::finish() { return endOfExport(lines_.finish(take_)); }
 
-    std::size_t lineEnd = bytes.rfind(LINE_END);
-    for (long long k = lineCount - 1; k >= 0; --k) {
-        // A CR LF cannot overlap another, so searching backwards finds the same
-        // line ends as cutting from the front.
-        std::size_t lineStart = 0;
-        if (lineEnd >= 2) {
-            const std::size_t previous = bytes.rfind(LINE_END, lineEnd - 2);
-            if (previous != std::string_view::npos) lineStart = previous + 2;
-        }
-        if (progress_) progress_->lineRead(k);
-        takeLine(bytes.substr(lineStart, lineEnd - lineStart));
-        lineEnd = lineStart >= 2 ? lineStart - 2 : 0;
-    }
+void SatnogsCsvReader::startBackward(long long lineCount) {
+    nextIndex_ = lineCount - 1;
+    indexStep_ = -1;
+}
+
+void SatnogsCsvReader::pushBackward(std::string_view bytes) {
+    indexStep_ = -1;
+    summary_.bytesRead += bytes.size();
+    lines_.pushBackward(bytes, take_);
+}
+
+ReadSummary SatnogsCsvReader::finishBackward() { return endOfExport(lines_.finishBackward(take_)); }
+
+ReadSummary SatnogsCsvReader::readCaptureBytes(std::string_view bytes) {
+    LineCounter counter;
+    counter.push(bytes);
+    startBackward(counter.finish());
+    pushBackward(bytes);
+    return finishBackward();
+}
+
+ReadSummary SatnogsCsvReader::endOfExport(bool unendedTextLeft) {
+    if (unendedTextLeft) ++summary_.framesCutOff;
+    ReadSummary summary = summary_;
+    summary_ = ReadSummary{};
+    nextIndex_ = 0;
+    indexStep_ = 1;
+    return summary;
 }
 
 void SatnogsCsvReader::takeLine(std::string_view line) {
+    if (progress_) progress_->lineRead(nextIndex_);
+    nextIndex_ += indexStep_;
+    ++summary_.framesSeen;
+
     FrameBuffer& buffer = core_.frameBuffer;
     buffer.frameTime.assign(line.substr(0, TIME_LENGTH));
 
@@ -119,13 +138,19 @@ void SatnogsCsvReader::takeLine(std::string_view line) {
         appendHexDumpByte(buffer.hexDump, byte);
     }
 
-    if (byteCount == TELEMETRY_FRAME_SIZE) {
-        try {
-            decodeTelemetryFrame(core_);
-        } catch (const DecodeFailure&) {
-            // The frame's decoding ends at the failing step; the next line is read.
-        }
+    if (byteCount != TELEMETRY_FRAME_SIZE) {
+        ++summary_.linesNotUnderstood;
+        return;
     }
+    ++summary_.telemetryFrames;
+    const int notStoredBefore = core_.store.framesNotStored();
+    try {
+        decodeTelemetryFrame(core_);
+    } catch (const DecodeFailure&) {
+        // The frame's decoding ends at the failing step; the next line is read.
+        ++summary_.decodingFailed;
+    }
+    summary_.framesNotStored += core_.store.framesNotStored() - notStoredBefore;
 }
 
 }  // namespace skarna

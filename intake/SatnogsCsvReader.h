@@ -1,36 +1,65 @@
 #pragma once
 
-#include <string>
+#include <cstddef>
 #include <string_view>
 
-#include "intake/CaptureReader.h"
+#include "intake/LineProgress.h"
+#include "intake/LineSplitter.h"
+#include "intake/ReadSummary.h"
 
 namespace skarna {
 
 struct TelemetryCore;
 
-// Told of each line of a CSV export as it is read (the window shows the index in
-// Text2 and lets pending events run); the command line leaves it empty.
-class LineProgress {
+// Reads SatNOGS CSV exports (*.csv) as their bytes arrive: lines cut by
+// LineEndRule, the time from the first 19 characters, 272-byte frames decoded.
+// Each line is taken as soon as it is complete, in one of two directions:
+//  - forward (push, finish): the export from its start, lines in file order,
+//    as when following an export that grows during a pass;
+//  - backward (startBackward, pushBackward, finishBackward): the export from
+//    its end, each piece lying just before the ones pushed so far; lines are
+//    taken from the last to the first, the order in which a file is read.
+// What the reader holds between pieces is one line, bounded whatever the input.
+class SatnogsCsvReader {
 public:
-    virtual ~LineProgress() = default;
-    virtual void lineRead(long long index) = 0;
-};
+    explicit SatnogsCsvReader(TelemetryCore& core, LineProgress* progress = nullptr);
+    SatnogsCsvReader(const SatnogsCsvReader&) = delete;
+    SatnogsCsvReader& operator=(const SatnogsCsvReader&) = delete;
 
-// Reads SatNOGS CSV exports (*.csv): lines cut at CR LF and taken from the last
-// to the first, the time from the first 19 characters, 272-byte frames decoded.
-class SatnogsCsvReader final : public CaptureReader {
-public:
-    SatnogsCsvReader(TelemetryCore& core, LineProgress* progress = nullptr) : core_(core), progress_(progress) {}
+    void push(std::string_view bytes);
+    // The export has ended: text after its last line end that LineEndRule
+    // does not read is counted as cut off. Returns what the export gave; the
+    // reader is then ready for another export.
+    ReadSummary finish();
 
-    void readCaptureFile(const std::string& path) override;
-    void readCaptureBytes(std::string_view bytes) override;
+    // Starts a backward read of an export of lineCount lines (as a LineCounter
+    // gives them): LineProgress is told each line's index from the top, which
+    // needs that count. Without a LineProgress the count is not used.
+    void startBackward(long long lineCount);
+    void pushBackward(std::string_view bytes);
+    // The start of the export has been reached: takes its first line. Returns
+    // what the export gave; the reader is then ready for another export.
+    ReadSummary finishBackward();
+
+    // A whole export held in memory, read backward like a file.
+    ReadSummary readCaptureBytes(std::string_view bytes);
+
+    // What the export has given so far.
+    const ReadSummary& summary() const { return summary_; }
+    // Memory held between pieces.
+    std::size_t heldBytes() const { return lines_.heldBytes(); }
 
 private:
     void takeLine(std::string_view line);
+    ReadSummary endOfExport(bool unendedTextLeft);
 
     TelemetryCore& core_;
     LineProgress* progress_;
+    LineSplitter lines_;
+    LineSplitter::TakeLine take_;
+    long long nextIndex_ = 0;  // index from the top of the line taken next
+    int indexStep_ = 1;        // +1 forward, -1 backward
+    ReadSummary summary_;
 };
 
 // The number of a short hexadecimal text ("A5" gives 165, "7z" 7, "x1" 0); an

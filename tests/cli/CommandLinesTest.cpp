@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -48,6 +49,11 @@ TEST_F(CommandLines, EachSaysWhatItDidAndExitsWithItsStatus) {
         StandardInput input = {};
     };
     const std::string kiss = kissCapture(FIRST_MILLIS, {64, 0, 16});
+    std::string lfLines = satnogsLine(16) + satnogsLine(32);
+    lfLines.erase(std::remove(lfLines.begin(), lfLines.end(), '\r'), lfLines.end());
+    ws.put("lf.csv", lfLines);
+    const std::string crlfLines = satnogsLine(16) + satnogsLine(32);
+    ws.put("unended.csv", crlfLines.substr(0, crlfLines.size() - 2));
     const Case cases[] = {
         {"--version", {"--version"}, 0, std::string("skarna-decode ") + PROGRAM_VERSION + "\n", ""},
         {"an unknown option", {"--frobnicate", "pass.kss"}, 2, "", "skarna-decode: unknown option --frobnicate\n"},
@@ -59,6 +65,8 @@ TEST_F(CommandLines, EachSaysWhatItDidAndExitsWithItsStatus) {
         {"a missing file beside one that is read", {"missing.kss", "pass.kss", "--tlm"}, 0, "files read: 1 of 2\n",
          "cannot read missing.kss", {"pass.tlm"}},
         {"a SatNOGS export with CR LF line ends", {"pass.csv"}, 0, "beacon records: 2\n", ""},
+        {"a SatNOGS export with LF line ends", {"lf.csv"}, 0, "beacon records: 2\n", ""},
+        {"a SatNOGS export without a final line end", {"unended.csv"}, 0, "beacon records: 2\n", ""},
         {"--csv FILE takes any extension", {"--csv", "out.txt", "pass.kss"}, 0, "out.txt has been written\n", "",
          {"out.txt"}, {"pass.csv-export.csv"}},
         {"--tlm=FILE", {"--tlm=report.txt", "pass.kss"}, 0, "report.txt has been written\n", "", {"report.txt"}},
@@ -67,7 +75,7 @@ TEST_F(CommandLines, EachSaysWhatItDidAndExitsWithItsStatus) {
         {"standard input through a pipe, the export on standard output", {"--csv=-", "-"}, 0, "time;RF ID;",
          "beacon records: 3\nEPS records: 0\n", {}, {"-"}, pipedBytes(kiss)},
         {"standard input from a file, the report on standard output", {"--tlm", "-", "-"}, 0,
-         "Skarna-1 Telemetry Report: (standard input)\r\n", "(standard input): 3 telemetry frames, 0 damaged\n", {},
+         "Skarna-1 Telemetry Report: (standard input)\r\n", "(standard input): 852 bytes, 6 frames: 3 telemetry", {},
          {"-"}, redirectedFile(kiss)},
         {"standard input read as a SatNOGS export", {"--satnogs", "--csv=from-stdin.csv", "-"}, 0,
          "beacon records: 1\n", "", {"from-stdin.csv"}, {}, pipedBytes(satnogsLine(64))},

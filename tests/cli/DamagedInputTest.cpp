@@ -61,7 +61,9 @@ TEST(DamagedInputs, EachIsReadAsFarAsItCanBeAndNothingCrashes) {
          "no telemetry frame: no KISS frame in it"},
         {"a CSV export with LF line ends only", ws.put("lf.csv", "2026-11-29 09:41:00|" + goodHex + "\n" +
                                                                  "2026-11-29 09:41:05|" + goodHex + "\n"),
-         "0", "lf.csv: no telemetry frame"},
+         "2", ""},
+        {"a CSV export without a final line end", ws.put("unended.csv", csvLine(goodHex) + "2026-11-29 09:41:05|" + goodHex),
+         "2", ""},
         {"a 5 MB line between two good lines",
          ws.put("long-line.csv", csvLine(goodHex) + csvLine(std::string(5 << 20, 'A')) + csvLine(goodHex)), "2", ""},
         {"odd hex lengths and non-hex characters", ws.put("odd.csv", oddAndNonHex), "3", ""},

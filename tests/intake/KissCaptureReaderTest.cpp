@@ -5,6 +5,7 @@
 
 #include "decode/TelemetryCore.h"
 #include "decode/SubsystemDecoders.h"
+#include "intake/CaptureFile.h"
 #include "intake/KissCaptureReader.h"
 #include "intake/KissTimeText.h"
 #include "core/FieldReaders.h"
@@ -164,8 +165,8 @@ TEST_F(KissReading, AFailingFrameDoesNotStopTheFile) {
 }
 
 TEST_F(KissReading, AMissingFileCountsAsEmpty) {
-    KissCaptureReader(*core).readCaptureFile("/nonexistent/capture.kss");
-    KissCaptureReader(*core).readCaptureFile("/tmp");
+    readCaptureFile("/nonexistent/capture.kss", CaptureKind::Kiss, *core);
+    readCaptureFile("/tmp", CaptureKind::Kiss, *core);
     EXPECT_EQ(beacons(), 0);
 }
 
@@ -198,7 +199,7 @@ TEST(KissPeerCapture, ReadsACaptureWrittenByGrSatellites) {
     };
     for (int type = 0; type < 256; ++type) registerBlockDecoder(*core, type, spy);
     core->debugEcho.Check3 = true;  // text messages are echoed instead of dispatched
-    KissCaptureReader(*core).readCaptureFile(fixtures + "/grsat-pass.kss");
+    readCaptureFile(fixtures + "/grsat-pass.kss", CaptureKind::Kiss, *core);
 
     ASSERT_EQ(core->store.count(ChannelGroup::Beacon), 60);
     std::istringstream echoed(core->debugEcho.text);

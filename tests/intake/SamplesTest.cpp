@@ -9,8 +9,7 @@
 
 #include "decode/TelemetryCore.h"
 #include "decode/SubsystemDecoders.h"
-#include "intake/KissCaptureReader.h"
-#include "intake/SatnogsCsvReader.h"
+#include "intake/CaptureFile.h"
 
 namespace skarna {
 namespace {
@@ -34,11 +33,7 @@ std::unique_ptr<TelemetryCore> load(const Sample& sample) {
     core->store.resetCounts();
     registerSubsystemDecoders(*core);
     const std::string path = std::string(SKARNA_SOURCE_DIR) + "/samples/" + sample.file;
-    if (path.ends_with(".kss")) {
-        KissCaptureReader(*core).readCaptureFile(path);
-    } else {
-        SatnogsCsvReader(*core).readCaptureFile(path);
-    }
+    readCaptureFile(path, captureKindOf(path), *core);
     return core;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/DecodeFailure.h"
 #include "decode/TelemetryCore.h"
+#include "intake/CaptureFile.h"
 #include "intake/KissCaptureReader.h"
 #include "intake/SatnogsCsvReader.h"
 #include "support/TestFrames.h"
@@ -62,7 +63,10 @@ TEST_F(CsvReading, LinesAreReadFromTheLastToTheFirst) {
     EXPECT_EQ(buffer().frameTime, "2024-03-10 09:55:00");
 }
 
-TEST_F(CsvReading, OnlyLinesThatACrLfEndsAreRead) {
+// Exports with LF line ends were once read as nothing at all, and an export
+// without a final line end lost its last line: a line ends at LF, with or
+// without a CR before it, and the text after the last line end is a line.
+TEST_F(CsvReading, LfLineEndsAndAMissingFinalLineEndLoseNoLine) {
     const std::string first = "2024-03-10 09:53:00|" + test::hexText(beaconFrame(1));
     const std::string second = "2024-03-10 09:54:00|" + test::hexText(beaconFrame(2));
     struct Case {
@@ -73,9 +77,11 @@ TEST_F(CsvReading, OnlyLinesThatACrLfEndsAreRead) {
     };
     const Case cases[] = {
         {"both lines ended by CR LF", first + "\r\n" + second + "\r\n", 2, {1, 0}},
-        {"no final CR LF loses the last line", first + "\r\n" + second, 1, {0}},
-        {"LF alone ends nothing", first + "\n" + second + "\n", 0, {}},
-        {"CR alone ends nothing", first + "\r" + second + "\r", 0, {}},
+        {"both lines ended by LF", first + "\n" + second + "\n", 2, {1, 0}},
+        {"LF and CR LF mixed", first + "\n" + second + "\r\n", 2, {1, 0}},
+        {"no final line end keeps the last line", first + "\r\n" + second, 2, {1, 0}},
+        {"a last line cut off in the middle fails its length check", first + "\r\n" + second.substr(0, 300), 1, {1, 0}},
+        {"CR alone ends nothing", first + "\r" + second + "\r", 0, {0}},
         {"empty text", "", 0, {}},
         {"an empty line is read but carries no frame", first + "\r\n\r\n", 1, {1, 0}},
     };
@@ -228,12 +234,11 @@ TEST_F(CsvReading, FailingFrameEndsOnlyItsOwnLine) {
 
 TEST_F(CsvReading, ReadsAFileAndTakesAMissingOneAsEmpty) {
     const test::TempFile file(csvLine("2024-03-10 09:53:00", test::hexText(beaconFrame(5))), ".csv");
-    SatnogsCsvReader reader(*core);  // no progress to tell
-    reader.readCaptureFile(file.path());
+    readCaptureFile(file.path(), CaptureKind::SatnogsCsv, *core);  // no progress to tell
     ASSERT_EQ(beacons(), 1);
     EXPECT_EQ(beacon(1).values[0], 5);
 
-    reader.readCaptureFile(file.path() + ".missing");
+    readCaptureFile(file.path() + ".missing", CaptureKind::SatnogsCsv, *core);
     EXPECT_EQ(beacons(), 1);
 }
 
