@@ -4,6 +4,7 @@
 
 #include "core/ChannelTable.h"
 #include "viewer/ChannelChart.h"
+#include "viewer/DisplayText.h"
 #include "viewer/NumberFormat.h"
 #include "viewer/Viewer.h"
 
@@ -12,28 +13,11 @@ namespace {
 
 constexpr int CHANNEL_SELECTED_AFTER_LOAD = 5;  // "TX PA Volt"
 
-constexpr const char* CAN_STATUS_TEXTS[] = {"OK", "ABORTED", "TIMEOUT", "UNKNOWN"};
-
-// Writes the value into the row's value box in the channel's display form. The
-// OFF/ON and CAN status forms write nothing for a value outside their list, so
-// the box keeps the text of an earlier record.
+// Writes the value into the row's value box in the channel's display form. A
+// form without a text for the value writes nothing, so the box keeps the text
+// of an earlier record.
 void showValue(ChannelRow& row, DisplayForm form, double value, char decimalSeparator) {
-    switch (form) {
-    case DisplayForm::Whole: row.valueText = formatWhole(value); break;
-    case DisplayForm::TwoDecimals: row.valueText = formatTwoDecimals(value, decimalSeparator); break;
-    case DisplayForm::Floor: row.valueText = formatFloor(value); break;
-    case DisplayForm::Hex: row.valueText = formatHex(value); break;
-    case DisplayForm::Hex0: row.valueText = formatHex0(value); break;
-    case DisplayForm::OffOn:
-        if (value == 0) row.valueText = "OFF";
-        if (value == 1) row.valueText = "ON";
-        break;
-    case DisplayForm::CanStatus:
-        for (int code = 0; code < 4; ++code)
-            if (value == code) row.valueText = CAN_STATUS_TEXTS[code];
-        break;
-    case DisplayForm::None: break;
-    }
+    if (auto text = displayText(form, value, decimalSeparator)) row.valueText = std::move(*text);
 }
 
 // Record n's values in their display forms, into the rows of the group's
