@@ -28,7 +28,6 @@ std::optional<std::string> unreadable(const std::string& path) {
     return std::nullopt;
 }
 
-// As a user would: the option button is clicked, then the scroll bar set.
 void showRecordOf(DecoderSession& session, const Show& show) {
     session.view.panel.rows[static_cast<std::size_t>(show.channel)].chosen = true;
     const Viewer viewer = session.viewer();
@@ -48,15 +47,7 @@ BatchRun runBatch(const Options& options, const std::string& standardInputPath) 
     BatchRun run;
     run.fileCount = options.files.size();
     run.standardInputPath = standardInputPath;
-    std::vector<std::string> readable;
-    for (const std::string& file : options.files) {
-        const std::string path = file == STANDARD_STREAM ? standardInputPath : file;
-        if (const auto reason = unreadable(path)) {
-            run.leftOut.push_back({run.nameOf(path), *reason});
-        } else {
-            readable.push_back(path);
-        }
-    }
+    const std::vector<std::string> readable = readableFiles(options.files, run);
 
     run.session = std::make_unique<DecoderSession>();
     DecoderSession& session = *run.session;
@@ -75,8 +66,25 @@ BatchRun runBatch(const Options& options, const std::string& standardInputPath) 
     // The report names standard input as the capture it was read from.
     if (!standardInputPath.empty() && session.inputPath == standardInputPath) session.inputPath = STANDARD_INPUT_NAME;
 
-    for (const Show& show : options.shows) showRecordOf(session, show);
+    applyShows(session, options.shows);
     return run;
+}
+
+std::vector<std::string> readableFiles(const std::vector<std::string>& files, BatchRun& run) {
+    std::vector<std::string> readable;
+    for (const std::string& file : files) {
+        const std::string path = file == STANDARD_STREAM ? run.standardInputPath : file;
+        if (const auto reason = unreadable(path)) {
+            run.leftOut.push_back({run.nameOf(path), *reason});
+        } else {
+            readable.push_back(path);
+        }
+    }
+    return readable;
+}
+
+void applyShows(DecoderSession& session, const std::vector<Show>& shows) {
+    for (const Show& show : shows) showRecordOf(session, show);
 }
 
 }  // namespace skarna::cli

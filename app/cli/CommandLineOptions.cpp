@@ -94,6 +94,30 @@ const OptionForm OPTIONS[] = {
      "write the report and the export as UTF-8\n"
      "(default: Latin-1, one byte per character)",
      [](Options& o, const OptionValue&) { o.utf8 = true; }},
+    {"--connect", nullptr, ValueUse::Required, "HOST:PORT",
+     "decode the frames a KISS TCP server sends as they\n"
+     "arrive (gr-satellites --kiss_server: 127.0.0.1:8100;\n"
+     "IPv6 as [::1]:8100), until it closes the connection\n"
+     "or SIGINT/SIGTERM; no FILE then",
+     [](Options& o, const OptionValue& v) {
+         const ServerAddressParse parsed = parseServerAddress(*v.text);
+         if (!parsed.address) throw UsageError{"--connect " + *v.text + ": " + parsed.problem};
+         o.connect = parsed.address;
+     }},
+    {"--reconnect", nullptr, ValueUse::None, nullptr,
+     "with --connect: connect again when the server\n"
+     "refuses or loses the connection, after 1 s, 2 s,\n"
+     "4 s ... up to 30 s, until SIGINT/SIGTERM",
+     [](Options& o, const OptionValue&) { o.reconnect = true; }},
+    {"--follow", nullptr, ValueUse::None, nullptr,
+     "read the FILEs, then keep reading what is written\n"
+     "to the last one until SIGINT/SIGTERM (a SatNOGS\n"
+     "export from its first line on)",
+     [](Options& o, const OptionValue&) { o.follow = true; }},
+    {"--quiet", "-q", ValueUse::None, nullptr,
+     "with --connect or --follow: print no line per\n"
+     "decoded frame",
+     [](Options& o, const OptionValue&) { o.quiet = true; }},
     {"--help", "-h", ValueUse::None, nullptr, "show this text and exit",
      [](Options& o, const OptionValue&) { o.action = Options::Action::Help; }},
     {"--version", nullptr, ValueUse::None, nullptr, "show the program's name and version and exit",
@@ -169,6 +193,8 @@ Options parseCommandLine(int argc, const char* const* argv) {
 std::string usageText() {
     std::string text =
         "Usage: skarna-decode [OPTION]... FILE...\n"
+        "  or:  skarna-decode --connect HOST:PORT [OPTION]...\n"
+        "  or:  skarna-decode --follow [OPTION]... FILE...\n"
         "\n"
         "Reads Skarna-1 capture files as one batch, in the order of their names\n"
         "without regard to case, exactly as File > Open in the window does,\n"
@@ -209,8 +235,14 @@ std::string usageText() {
         "on. A FILE that gives no telemetry frame is named on stderr with the\n"
         "likely reason.\n"
         "\n"
-        "Exit status: 0 at least one FILE was read and every output written,\n"
-        "1 no FILE could be read or an output could not be written, 2 usage error.\n";
+        "While live (--connect, --follow) each decoded frame is printed as it\n"
+        "arrives, the CSV export grows a line per beacon record as it is stored,\n"
+        "and the report and the summary follow when the pass ends.\n"
+        "\n"
+        "Exit status: 0 at least one FILE was read, or the pass ended (the server\n"
+        "closed the connection, or a signal), and every output was written;\n"
+        "1 no FILE could be read, no connection was made, or an output could not\n"
+        "be written; 2 usage error.\n";
     return text;
 }
 

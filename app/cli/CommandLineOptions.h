@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ServerAddress.h"
 #include "intake/CaptureKind.h"
 
 namespace skarna::cli {
@@ -35,7 +36,14 @@ struct Options {
     std::vector<Show> shows;
     std::optional<char> decimalSeparator;  // none: the locale's
     bool utf8 = false;
+    std::optional<ServerAddress> connect;  // --connect: decode what this KISS server sends
+    bool reconnect = false;
+    bool follow = false;  // --follow: keep reading what is appended to the last FILE
+    bool quiet = false;   // no line per frame while live
     std::vector<std::string> files;
+
+    // Frames are decoded as they arrive, from a server or a growing file.
+    bool live() const { return connect.has_value() || follow; }
 };
 
 struct UsageError {

@@ -13,13 +13,6 @@ namespace {
 
 using ExportRun = std::optional<ExportOutcome> (*)(DecoderSession&, const std::optional<std::string>&);
 
-// The path an export is given: standard output by its name in /dev, which the
-// export writes on the open descriptor.
-std::optional<std::string> exportPathOf(const OutputRequest& output) {
-    if (output.path == STANDARD_STREAM) return std::string("/dev/stdout");
-    return output.path;
-}
-
 bool writeOutput(std::FILE* out, const OutputRequest& output, const char* what, ExportRun exportRun,
                  DecoderSession& session) {
     if (!output.wanted) return true;
@@ -40,6 +33,11 @@ bool writeOutput(std::FILE* out, const OutputRequest& output, const char* what, 
 
 }  // namespace
 
+std::optional<std::string> exportPathOf(const OutputRequest& output) {
+    if (output.path == STANDARD_STREAM) return std::string("/dev/stdout");
+    return output.path;
+}
+
 bool writeOutputs(std::FILE* out, const Options& options, BatchRun& run) {
     if (!options.csv.wanted && !options.tlm.wanted) return true;
     if (run.filesRead == 0) {
@@ -49,6 +47,10 @@ bool writeOutputs(std::FILE* out, const Options& options, BatchRun& run) {
     bool allWritten = writeOutput(out, options.csv, "CSV export", runCsvExport, *run.session);
     allWritten = writeOutput(out, options.tlm, "TLM report", runTlmExport, *run.session) && allWritten;
     return allWritten;
+}
+
+bool writeReport(std::FILE* out, const OutputRequest& tlm, DecoderSession& session) {
+    return writeOutput(out, tlm, "TLM report", runTlmExport, session);
 }
 
 }  // namespace skarna::cli

@@ -36,11 +36,13 @@ void printSummary(std::FILE* out, const BatchRun& run) {
         std::fprintf(out, "%s: cannot read: %s\n", file.path.c_str(), file.reason.c_str());
     }
     std::fprintf(out, "total: %s\n", totalSummaryText(run.batch, run.leftOut.size()).c_str());
+    std::fprintf(out, "files read: %zu of %zu\n", run.filesRead, run.fileCount);
+    printStoreSummary(out, *run.session);
+}
 
-    const DecoderSession& session = *run.session;
+void printStoreSummary(std::FILE* out, const DecoderSession& session) {
     const TelemetryStore& store = session.core.store;
     const int beacons = store.count(ChannelGroup::Beacon);
-    std::fprintf(out, "files read: %zu of %zu\n", run.filesRead, run.fileCount);
     std::fprintf(out, "beacon records: %d\n", beacons);
     std::fprintf(out, "EPS records: %d\n", store.count(ChannelGroup::Eps));
     std::fprintf(out, "OBC records: %d\n", store.count(ChannelGroup::Obc));

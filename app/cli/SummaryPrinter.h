@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+namespace skarna {
+struct DecoderSession;
+}
+
 namespace skarna::cli {
 
 struct BatchRun;
@@ -11,5 +15,10 @@ struct BatchRun;
 // stderr each file that could not be read, and each file that gave no
 // telemetry frame, with the likely reason.
 void printSummary(std::FILE* out, const BatchRun& run);
+
+// What the store holds at the end of a batch or a live pass: the records per
+// table, the first and last beacon time, the section listing lines, the
+// frames not stored.
+void printStoreSummary(std::FILE* out, const DecoderSession& session);
 
 }  // namespace skarna::cli

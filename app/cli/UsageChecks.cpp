@@ -1,6 +1,7 @@
 #include "app/cli/UsageChecks.h"
 
 #include <algorithm>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,12 +44,45 @@ bool writesToStandardOutput(const OutputRequest& output) {
     return destination.kind == OutputDestination::Kind::Descriptor && destination.descriptor == STDOUT_FILENO;
 }
 
+namespace {
+
+// A live pass has its own rules: a server instead of files, or the last file followed.
+void checkLiveUsage(const Options& options) {
+    if (options.reconnect && !options.connect) throw UsageError{"--reconnect goes with --connect"};
+    if (options.quiet && !options.live()) throw UsageError{"--quiet goes with --connect or --follow"};
+    if (!options.live()) return;
+    if (options.connect && options.follow) throw UsageError{"--connect and --follow exclude each other"};
+    if (options.connect) {
+        if (!options.files.empty()) {
+            throw UsageError{"--connect reads from the server: name no FILE (\"" + options.files.front() + "\")"};
+        }
+        for (const auto& [output, option] : {std::pair{&options.csv, "--csv"}, std::pair{&options.tlm, "--tlm"}}) {
+            if (output->wanted && !output->path) {
+                throw UsageError{std::string(option) + " without PATH writes beside the capture file, and a server " +
+                                 "has no folder: name a PATH (" + option + "=PATH)"};
+            }
+        }
+    }
+    if (options.follow && std::find(options.files.begin(), options.files.end(), STANDARD_STREAM) != options.files.end()) {
+        throw UsageError{"--follow reads files that grow: - (standard input) cannot be followed"};
+    }
+}
+
+}  // namespace
+
 void checkUsage(const Options& options) {
     const bool readsStandardInput =
         std::find(options.files.begin(), options.files.end(), STANDARD_STREAM) != options.files.end();
     // First, as it tells an old script's "--csv pass.kss" best.
     checkOutput(options.csv, "--csv", readsStandardInput);
     checkOutput(options.tlm, "--tlm", readsStandardInput);
+    checkLiveUsage(options);
+    if (options.connect) {
+        if (writesToStandardOutput(options.csv) && writesToStandardOutput(options.tlm)) {
+            throw UsageError{"--csv and --tlm cannot both go to standard output"};
+        }
+        return;
+    }
     if (options.files.empty()) throw UsageError{"no capture file given"};
     if (readsStandardInput && options.files.size() > 1) {
         throw UsageError{"- (standard input) is read alone: name no other FILE with it"};

@@ -9,7 +9,9 @@ namespace skarna::cli {
 // named twice, with other FILEs or from a terminal; an output without PATH
 // beside standard input; both outputs on standard output; and a PATH given as
 // a separate word that names a capture file (as in "--csv pass.kss more.kss",
-// which once meant "read pass.kss").
+// which once meant "read pass.kss"); and for a live pass: FILEs beside
+// --connect, an output without PATH beside --connect, standard input followed,
+// --reconnect without --connect, --quiet without a live pass.
 void checkUsage(const Options& options);
 
 // Whether an output goes to standard output ("-", /dev/stdout, /dev/fd/1, ...).

@@ -1,6 +1,6 @@
 // skarna-decode: loads capture files as one batch, the way File > Open does in
 // the window, optionally shows records, writes the report and the export, and
-// prints a summary.
+// prints a summary; or decodes a pass live, from a KISS server or a growing file.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "app/cli/BatchRun.h"
 #include "app/cli/CommandLineOptions.h"
 #include "app/cli/ExitStatus.h"
+#include "app/cli/LiveRun.h"
 #include "app/cli/OutputWriter.h"
 #include "app/cli/StandardInput.h"
 #include "app/cli/SummaryPrinter.h"
@@ -32,6 +33,8 @@ int finished(int status) {
 
 int decode(const Options& options) {
     checkUsage(options);
+    if (options.connect) return runConnect(options);
+    if (options.follow) return runFollow(options);
     StandardInputFile standardInput;
     const bool readsStandardInput = std::find(options.files.begin(), options.files.end(), STANDARD_STREAM) != options.files.end();
     if (readsStandardInput && !standardInput.open()) {

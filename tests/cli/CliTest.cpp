@@ -56,6 +56,15 @@ TEST(Cli, UsageErrorsExitWithTwoAndWriteNothing) {
         {"standard input twice", {"-", "-"}},
         {"an output beside standard input, which has no folder", {"--tlm", "--", "-"}},
         {"both outputs on standard output", {"--csv=-", "--tlm", "/dev/stdout", capture}},
+        {"a FILE beside --connect", {"--connect", "127.0.0.1:8100", "--tlm=out.tlm", capture}},
+        {"--connect without a port", {"--connect", "127.0.0.1", "--tlm=out.tlm"}},
+        {"an IPv6 address without brackets", {"--connect=::1:8100", "--tlm=out.tlm"}},
+        {"an output without PATH beside --connect", {"--connect", "127.0.0.1:8100", "--tlm"}},
+        {"--connect and --follow together", {"--connect", "127.0.0.1:8100", "--follow", capture}},
+        {"--reconnect without --connect", {"--reconnect", "--tlm", "--", capture}},
+        {"--quiet without a live pass", {"--quiet", "--tlm", "--", capture}},
+        {"standard input followed", {"--follow", "--tlm=out.tlm", "-"}},
+        {"--follow without FILE", {"--follow", "--tlm=out.tlm"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,6 +73,7 @@ TEST(Cli, UsageErrorsExitWithTwoAndWriteNothing) {
         EXPECT_EQ(outcome.out, "");
         EXPECT_NE(outcome.err.find("skarna-decode: "), std::string::npos);
         EXPECT_FALSE(ws.has("pass.tlm"));
+        EXPECT_FALSE(ws.has("out.tlm"));
         EXPECT_EQ(readWhole(earlier), satnogsLine(16));
     }
 }
@@ -74,7 +84,8 @@ TEST(Cli, HelpExplainsTheUsage) {
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out.rfind("Usage: skarna-decode [OPTION]... FILE...\n", 0), 0u);
     for (const char* form : {"--csv [PATH], --csv=PATH", "--show CH:N, --show=CH:N", "--decimal SEP, --decimal=SEP",
-                             "--utf8", "--version", "Exit status:"}) {
+                             "--utf8", "--version", "--connect HOST:PORT, --connect=HOST:PORT", "--reconnect",
+                             "--follow", "-q, --quiet", "Exit status:"}) {
         EXPECT_NE(outcome.out.find(form), std::string::npos) << form;
     }
     EXPECT_EQ(outcome.err, "");
