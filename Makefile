@@ -108,6 +108,7 @@ check-all: test sanitize fuzz package-check
 
 bench: build
 	$(BUILD)/bench/skarna_bench
+	$(BUILD)/bench/skarna_live_bench
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz
