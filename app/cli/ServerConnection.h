@@ -45,7 +45,7 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     void close();
 
-    static constexpr std::size_t DEFAULT_PIECE_SIZE = 64 * 1024;
+    static constexpr std::size_t DEFAULT_PIECE_SIZE = 256 * 1024;
 
 private:
     int fd_ = -1;

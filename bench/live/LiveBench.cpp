@@ -156,6 +156,26 @@ std::string temporaryPath(const char* name) {
 
 void BM_LivePassOverLoopback(benchmark::State& state) { decodeOverLoopback(state, nullptr); }
 
+// The same frames pushed from memory in the blocks a file is read in: what
+// the socket and the server add is the difference.
+void BM_SamePassFromMemory(benchmark::State& state) {
+    static const std::string pass = passOf(FRAMES_PER_PASS);
+    auto session = std::make_unique<DecoderSession>();
+    applyCatalogue(session->view.panel);
+    for (auto _ : state) {
+        CountingObserver observer;
+        LivePass live(*session, observer);
+        live.start();
+        live.beginSource("memory", CaptureKind::Kiss);
+        for (std::size_t at = 0; at < pass.size(); at += cli::ServerConnection::DEFAULT_PIECE_SIZE) {
+            live.push(std::string_view(pass).substr(at, cli::ServerConnection::DEFAULT_PIECE_SIZE));
+        }
+        live.endSource();
+        if (observer.frames != FRAMES_PER_PASS) state.SkipWithError("frames were lost");
+    }
+    state.counters["frames"] = benchmark::Counter(FRAMES_PER_PASS, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void BM_LivePassOverLoopbackWithCsv(benchmark::State& state) {
     const std::string path = temporaryPath("skarna-live-bench.csv");
     decodeOverLoopback(state, path.c_str());
@@ -266,6 +286,7 @@ void BM_FrameToCsvLineDurable(benchmark::State& state) {
 // socket count as much as the decoding.
 BENCHMARK(BM_LivePassOverLoopback)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LivePassOverLoopbackWithCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SamePassFromMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameToCsvLineSeen)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameToCsvLineDurable)->Iterations(1)->Unit(benchmark::kMillisecond);
 
