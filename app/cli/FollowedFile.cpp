@@ -1,5 +1,6 @@
 #include "app/cli/FollowedFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -36,17 +37,24 @@ std::string FollowedFile::open() {
     return failure;
 }
 
-std::string FollowedFile::readAppended(const std::function<void(std::string_view)>& take) {
-    if (fd_ < 0) return {};
+bool FollowedFile::readAppended(const std::function<void(std::string_view)>& take, std::size_t most,
+                                std::string& failure) {
+    failure.clear();
+    if (fd_ < 0) return true;
     std::vector<char> block(BLOCK_SIZE);
-    for (;;) {
-        const ssize_t got = ::pread(fd_, block.data(), block.size(), position_);
+    for (std::size_t read = 0; read < most;) {
+        const ssize_t got = ::pread(fd_, block.data(), std::min(block.size(), most - read), position_);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::strerror(errno);
-        if (got == 0) return {};
+        if (got < 0) {
+            failure = std::strerror(errno);
+            return true;
+        }
+        if (got == 0) return true;
         position_ += got;
+        read += static_cast<std::size_t>(got);
         take(std::string_view(block.data(), static_cast<std::size_t>(got)));
     }
+    return false;
 }
 
 FollowedFile::Change FollowedFile::change() const {

@@ -22,9 +22,11 @@ public:
 
     // Opens the file at the path; the reason when it cannot be read.
     std::string open();
-    // Hands what was written since the last read to `take`, in blocks; the
-    // reason when a block cannot be read.
-    std::string readAppended(const std::function<void(std::string_view)>& take);
+    // Hands what was written since the last read to `take`, in blocks, up to
+    // `most` bytes (so that a file that grows faster than it is read leaves
+    // room for a stop); whether its end was reached. `failure` says why a
+    // block could not be read.
+    bool readAppended(const std::function<void(std::string_view)>& take, std::size_t most, std::string& failure);
 
     enum class Change {
         None,      // the same file, as long as what was read or longer

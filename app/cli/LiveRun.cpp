@@ -1,6 +1,7 @@
 #include "app/cli/LiveRun.h"
 
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -32,6 +33,9 @@ namespace {
 constexpr std::chrono::seconds CONNECT_TIMEOUT{10};
 // How often a followed file is looked at for new bytes, a replacement or a cut.
 constexpr std::chrono::milliseconds FOLLOW_INTERVAL{100};
+// How much of a followed file is read before a stop is looked for.
+constexpr std::size_t FOLLOW_PART = 16 << 20;
+constexpr std::size_t ALL = SIZE_MAX;
 
 // Waits for the time given, or until a stop is asked; false when it was.
 bool waitUnlessStopped(const StopSignals& signals, std::chrono::milliseconds time) {
@@ -201,15 +205,22 @@ int runFollow(const Options& options) {
 
     const auto take = [&run](std::string_view bytes) { run.take(bytes); };
     std::string readFailure;
-    const auto readAppended = [&] {
-        const std::string failure = file.readAppended(take);
+    // Reads what was appended, as much as `most`; whether the end was reached.
+    const auto readAppended = [&](std::size_t most) {
+        std::string failure;
+        const bool atEnd = file.readAppended(take, most, failure);
         if (!failure.empty() && failure != readFailure) {
             std::fprintf(stderr, "skarna-decode: cannot read %s: %s\n", followed.c_str(), failure.c_str());
         }
         readFailure = failure;
+        return atEnd;
     };
     for (;;) {
-        readAppended();
+        // A file far ahead is caught up with at once, a stop looked for between parts.
+        if (!readAppended(FOLLOW_PART)) {
+            if (run.signals.stopAsked()) break;
+            continue;
+        }
         if (!waitUnlessStopped(run.signals, FOLLOW_INTERVAL)) break;
         if (!file.isOpen()) {
             // A new file that could not be opened yet is tried again.
@@ -219,7 +230,7 @@ int runFollow(const Options& options) {
         const FollowedFile::Change change = file.change();
         if (change == FollowedFile::Change::None) continue;
         // What the earlier file had before it was replaced is read first.
-        if (change == FollowedFile::Change::Replaced) readAppended();
+        if (change == FollowedFile::Change::Replaced) readAppended(ALL);
         run.endSource();
         std::fprintf(stderr, "skarna-decode: %s %s: reading it again from its start as a new file\n", followed.c_str(),
                      change == FollowedFile::Change::Replaced ? "was replaced" : "became shorter than what was read");
@@ -230,7 +241,7 @@ int runFollow(const Options& options) {
         run.pass.beginSource(followed, kind);
     }
     // What was written before the signal belongs to the pass.
-    readAppended();
+    readAppended(ALL);
 
     const bool written = run.finish();
     BatchSummary all = earlier.batch;

@@ -18,6 +18,7 @@ namespace {
 constexpr int KEEPALIVE_IDLE_SECONDS = 30;
 constexpr int KEEPALIVE_INTERVAL_SECONDS = 10;
 constexpr int KEEPALIVE_PROBES = 3;
+constexpr std::size_t MOST_READ_AFTER_STOP = 16 << 20;
 
 void keepAlive(int fd) {
     const int on = 1;
@@ -140,20 +141,26 @@ ServerConnection::Attempt ServerConnection::connect(const ServerAddress& server,
 ServerConnection::Ending ServerConnection::readAll(int stopFd, const std::function<void(std::string_view)>& take,
                                                    std::size_t pieceSize) {
     std::vector<char> piece(pieceSize);
+    // What had arrived when a stop was asked still belongs to the pass: it is
+    // read up to this much more, without waiting for anything further.
+    std::size_t afterStop = 0;
+    bool stopping = false;
     for (;;) {
         const ssize_t got = ::recv(fd_, piece.data(), piece.size(), 0);
         if (got > 0) {
             take(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+            if (stopping && (afterStop += static_cast<std::size_t>(got)) >= MOST_READ_AFTER_STOP) return {End::Stopped, {}};
             // A server that never pauses must not keep a stop from being seen.
-            if (stopFd >= 0 && waitFor(stopFd, POLLIN, -1, 0) == Wait::Ready) return {End::Stopped, {}};
+            if (!stopping && stopFd >= 0 && waitFor(stopFd, POLLIN, -1, 0) == Wait::Ready) stopping = true;
             continue;
         }
-        if (got == 0) return {End::Closed, {}};
+        if (got == 0) return {stopping ? End::Stopped : End::Closed, {}};
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return {End::Lost, std::strerror(errno)};
+        if (stopping) return {End::Stopped, {}};
         switch (waitFor(fd_, POLLIN, stopFd, -1)) {
         case Wait::Ready: break;
-        case Wait::Stopped: return {End::Stopped, {}};
+        case Wait::Stopped: stopping = true; break;
         case Wait::TimedOut: break;
         case Wait::Failed: return {End::Lost, std::strerror(errno)};
         }

@@ -36,7 +36,8 @@ public:
         std::string reason;  // for Lost: "Connection reset by peer"
     };
     // Hands every piece the server sends to `take`, as it arrives, until the
-    // server closes the connection, the connection is lost or a stop is asked.
+    // server closes the connection, the connection is lost or a stop is asked
+    // (what had arrived by then is read first).
     // A silent server is waited for without limit (the system's keep-alive
     // probes find a peer that has gone away). Pieces are at most pieceSize bytes.
     Ending readAll(int stopFd, const std::function<void(std::string_view)>& take,
