@@ -9,6 +9,10 @@
 
 namespace skarna {
 
+std::string endedInAFrameText(const std::string& source) {
+    return source + " ended in the middle of a frame: that frame is dropped and counted as damaged";
+}
+
 LivePass::LivePass(DecoderSession& session, LivePassObserver& observer) : session_(session), observer_(observer) {}
 
 LivePass::~LivePass() = default;
@@ -37,14 +41,16 @@ void LivePass::push(std::string_view bytes) {
     if (reader_) reader_->push(bytes);
 }
 
-FileRead LivePass::endSource() {
+LivePass::EndedSource LivePass::endSource() {
     if (!reader_) return {};
-    FileRead read{source_, reader_->finish()};
-    read.summary.files = 1;
+    const long long cutBefore = reader_->summary().framesCutOff;
+    EndedSource ended{{source_, reader_->finish()}};
+    ended.read.summary.files = 1;
+    ended.endedInAFrame = ended.read.summary.framesCutOff > cutBefore;
     reader_.reset();
-    sources_.total += read.summary;
-    sources_.files.push_back(read);
-    return read;
+    sources_.total += ended.read.summary;
+    sources_.files.push_back(ended.read);
+    return ended;
 }
 
 ReadSummary LivePass::currentSource() const { return reader_ ? reader_->summary() : ReadSummary{}; }

@@ -43,9 +43,13 @@ public:
     void beginSource(const std::string& name, CaptureKind kind);
     // Its next bytes, decoded frame by frame, the observer told of each.
     void push(std::string_view bytes);
-    // The source has ended (closed, lost, replaced, or the pass stopped):
-    // what it gave. A KISS frame without its end is dropped and counted as cut off.
-    FileRead endSource();
+    // What a source that ended gave.
+    struct EndedSource {
+        FileRead read;
+        bool endedInAFrame = false;  // its last KISS frame had no end: dropped, counted as cut off
+    };
+    // The source has ended (closed, lost, replaced, or the pass stopped).
+    EndedSource endSource();
     bool inSource() const { return reader_ != nullptr; }
     // What the source being read has given so far.
     ReadSummary currentSource() const;
@@ -69,5 +73,8 @@ private:
     BatchSummary sources_;
     bool storeFullTold_ = false;
 };
+
+// What the user is told of a source whose last frame had no end.
+std::string endedInAFrameText(const std::string& source);
 
 }  // namespace skarna

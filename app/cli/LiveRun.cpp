@@ -1,13 +1,13 @@
 #include "app/cli/LiveRun.h"
 
 #include <chrono>
-#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <poll.h>
 #include <string>
 
+#include "app/CaptureFollower.h"
 #include "app/DecoderSession.h"
 #include "app/LivePass.h"
 #include "app/LoadStatus.h"
@@ -16,7 +16,6 @@
 #include "app/cli/BatchRun.h"
 #include "app/cli/CommandLineOptions.h"
 #include "app/cli/ExitStatus.h"
-#include "app/cli/FollowedFile.h"
 #include "app/cli/LiveOutputs.h"
 #include "app/cli/OutputWriter.h"
 #include "app/cli/ServerConnection.h"
@@ -35,7 +34,6 @@ constexpr std::chrono::seconds CONNECT_TIMEOUT{10};
 constexpr std::chrono::milliseconds FOLLOW_INTERVAL{100};
 // How much of a followed file is read before a stop is looked for.
 constexpr std::size_t FOLLOW_PART = 16 << 20;
-constexpr std::size_t ALL = SIZE_MAX;
 
 // Waits for the time given, or until a stop is asked; false when it was.
 bool waitUnlessStopped(const StopSignals& signals, std::chrono::milliseconds time) {
@@ -84,15 +82,9 @@ struct LiveRun {
     }
 
     // A source ended: says so when it ended in the middle of a frame.
-    FileRead endSource() {
-        const long long cutBefore = pass.currentSource().framesCutOff;
-        FileRead read = pass.endSource();
-        if (read.summary.framesCutOff > cutBefore) {
-            std::fprintf(stderr, "skarna-decode: %s ended in the middle of a frame: that frame is dropped and counted "
-                                 "as damaged\n",
-                         read.file.path.c_str());
-        }
-        return read;
+    void endSource() {
+        const LivePass::EndedSource ended = pass.endSource();
+        if (ended.endedInAFrame) std::fprintf(stderr, "skarna-decode: %s\n", endedInAFrameText(ended.read.file.path).c_str());
     }
 
     const Options& options;
@@ -192,56 +184,27 @@ int runFollow(const Options& options) {
         std::fprintf(stderr, "skarna-decode: cannot read %s: %s\n", file.path.c_str(), file.reason.c_str());
     }
 
-    FollowedFile file(followed);
-    if (const std::string failure = file.open(); !failure.empty()) {
+    CaptureFollower follower(run.pass, followed, kind, [&run] { run.outputs.sync(); });
+    if (const std::string failure = follower.start(); !failure.empty()) {
         std::fprintf(stderr, "skarna-decode: cannot follow %s: %s\n", followed.c_str(), failure.c_str());
         return EXIT_FAILED;
     }
-    run.pass.beginSource(followed, kind);
     if (options.csv.wanted && !run.outputs.startCsv(*exportPathFor(run.session->exportTarget(exportPathOf(options.csv)), "csv"))) {
         return EXIT_FAILED;
     }
     std::fprintf(stderr, "skarna-decode: following %s (SIGINT or SIGTERM ends the pass)\n", followed.c_str());
-
-    const auto take = [&run](std::string_view bytes) { run.take(bytes); };
-    std::string readFailure;
-    // Reads what was appended, as much as `most`; whether the end was reached.
-    const auto readAppended = [&](std::size_t most) {
-        std::string failure;
-        const bool atEnd = file.readAppended(take, most, failure);
-        if (!failure.empty() && failure != readFailure) {
-            std::fprintf(stderr, "skarna-decode: cannot read %s: %s\n", followed.c_str(), failure.c_str());
-        }
-        readFailure = failure;
-        return atEnd;
-    };
     for (;;) {
+        const CaptureFollower::Look look = follower.look(FOLLOW_PART);
+        if (!look.said.empty()) std::fprintf(stderr, "skarna-decode: %s\n", look.said.c_str());
         // A file far ahead is caught up with at once, a stop looked for between parts.
-        if (!readAppended(FOLLOW_PART)) {
+        if (!look.reachedEnd) {
             if (run.signals.stopAsked()) break;
             continue;
         }
         if (!waitUnlessStopped(run.signals, FOLLOW_INTERVAL)) break;
-        if (!file.isOpen()) {
-            // A new file that could not be opened yet is tried again.
-            if (file.open().empty()) run.pass.beginSource(followed, kind);
-            continue;
-        }
-        const FollowedFile::Change change = file.change();
-        if (change == FollowedFile::Change::None) continue;
-        // What the earlier file had before it was replaced is read first.
-        if (change == FollowedFile::Change::Replaced) readAppended(ALL);
-        run.endSource();
-        std::fprintf(stderr, "skarna-decode: %s %s: reading it again from its start as a new file\n", followed.c_str(),
-                     change == FollowedFile::Change::Replaced ? "was replaced" : "became shorter than what was read");
-        if (const std::string failure = file.restart(); !failure.empty()) {
-            std::fprintf(stderr, "skarna-decode: cannot read %s: %s; waiting for it\n", followed.c_str(), failure.c_str());
-            continue;
-        }
-        run.pass.beginSource(followed, kind);
     }
     // What was written before the signal belongs to the pass.
-    readAppended(ALL);
+    if (const std::string said = follower.finish(); !said.empty()) std::fprintf(stderr, "skarna-decode: %s\n", said.c_str());
 
     const bool written = run.finish();
     BatchSummary all = earlier.batch;

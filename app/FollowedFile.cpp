@@ -1,4 +1,4 @@
-#include "app/cli/FollowedFile.h"
+#include "app/FollowedFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace skarna::cli {
+namespace skarna {
 namespace {
 
 constexpr std::size_t BLOCK_SIZE = 64 * 1024;
@@ -77,4 +77,4 @@ std::string FollowedFile::restart() {
     return open();
 }
 
-}  // namespace skarna::cli
+}  // namespace skarna

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <sys/types.h>
 
-namespace skarna::cli {
+namespace skarna {
 
 // A capture file that is being written while a pass goes on (gr-satellites'
 // --kiss_out, a SatNOGS export), read as it grows. It is read by its open
@@ -47,4 +47,4 @@ private:
     off_t position_ = 0;
 };
 
-}  // namespace skarna::cli
+}  // namespace skarna
