@@ -14,13 +14,16 @@
 #include <vector>
 
 #include "app/DecoderSession.h"
+#include "app/LiveBrowsing.h"
 #include "app/LiveFrameText.h"
 #include "app/LivePass.h"
+#include "app/LiveStatusText.h"
 #include "app/OpenCommands.h"
 #include "app/ReconnectDelay.h"
 #include "app/ServerAddress.h"
 #include "support/TestFrames.h"
 #include "viewer/ChannelCatalogue.h"
+#include "viewer/RecordBrowser.h"
 
 namespace skarna {
 namespace {
@@ -189,6 +192,96 @@ TEST(LivePass, SourcesAddUpAndAFullStoreIsToldOnce) {
     EXPECT_EQ(observer.frames.back().beacon, 0);
     EXPECT_EQ(session->core.store.count(ChannelGroup::Beacon), CAPACITY);
     EXPECT_EQ(session->view.List3.entries(), std::vector<std::string>{"127.0.0.1:8100"});
+}
+
+TEST(LiveStatus, TheIndicatorSaysWhereThePassStands) {
+    using State = LiveStatus::State;
+    struct Case {
+        LiveStatus status;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{State::Off, "127.0.0.1:8100", 5, 1, 0, ""}, ""},
+        {{State::Connecting, "[::1]:8100", 0, std::nullopt, 0, ""}, "connecting to [::1]:8100"},
+        {{State::Connected, "127.0.0.1:8100", 0, std::nullopt, 0, ""}, "connected to 127.0.0.1:8100, no frame yet"},
+        {{State::Connected, "127.0.0.1:8100", 1, 0, 0, ""}, "connected to 127.0.0.1:8100, 1 frame, last 0 s ago"},
+        {{State::Connected, "127.0.0.1:8100", 12345, 42, 0, ""},
+         "connected to 127.0.0.1:8100, 12 345 frames, last 42 s ago"},
+        {{State::Reconnecting, "gs.local:8001", 7, 3, 4, "Connection refused"},
+         "reconnecting to gs.local:8001 in 4 s (Connection refused), 7 frames, last 3 s ago"},
+        {{State::Following, "/data/pass.kss", 0, std::nullopt, 0, ""}, "following /data/pass.kss, no frame yet"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(liveStatusText(c.status), c.text);
+}
+
+// A session that records arrive in, browsed as the window does.
+class LiveWindowBrowsing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        applyCatalogue(session->view.panel);
+        pass.start();
+        pass.beginSource("127.0.0.1:8100", CaptureKind::Kiss);
+        refreshAfterLoad(session->viewer());
+        browsing.start();
+    }
+    void arrive(int frames) {
+        for (int k = 0; k < frames; ++k) {
+            pass.push(test::kissTelemetryFrame(test::TelemetryFrame{}.at(24, {static_cast<std::uint8_t>(++sent)}).dataType(0)));
+        }
+    }
+    void scrollTo(int position) {
+        session->view.HScroll1.position = position;
+        onScroll(session->viewer());
+    }
+    int position() const { return session->view.HScroll1.position; }
+
+    std::unique_ptr<DecoderSession> session = std::make_unique<DecoderSession>();
+    CountingObserver observer;
+    LivePass pass{*session, observer};
+    LiveBrowsing browsing;
+    int sent = 0;
+};
+
+TEST_F(LiveWindowBrowsing, ThePanelFollowsTheNewestRecordUntilTheUserMovesAway) {
+    arrive(3);
+    EXPECT_TRUE(browsing.showArrived(session->viewer()));
+    EXPECT_EQ(position(), 3);
+    EXPECT_EQ(session->view.Text2, "#3 / 3");
+    EXPECT_EQ(session->view.MSChart1.rows, 3) << "the chart grows with the records";
+    EXPECT_FALSE(browsing.showArrived(session->viewer())) << "nothing new, nothing drawn";
+
+    scrollTo(1);
+    arrive(2);
+    EXPECT_TRUE(browsing.showArrived(session->viewer()));
+    EXPECT_EQ(position(), 1) << "the record the user chose stays";
+    EXPECT_EQ(session->view.Text2, "#1 / 5");
+    EXPECT_EQ(session->view.MSChart1.rows, 5);
+    EXPECT_EQ(browsing.arrivedSinceMoved(session->viewer()), 2);
+    arrive(1);
+    browsing.showArrived(session->viewer());
+    EXPECT_EQ(browsing.arrivedSinceMoved(session->viewer()), 3);
+
+    browsing.goToNewest(session->viewer());
+    EXPECT_EQ(position(), 6);
+    EXPECT_EQ(browsing.arrivedSinceMoved(session->viewer()), 0);
+    arrive(1);
+    browsing.showArrived(session->viewer());
+    EXPECT_EQ(position(), 7) << "followed again after Go to newest";
+}
+
+TEST_F(LiveWindowBrowsing, AUserWhoScrollsBackToTheNewestIsFollowedAgain) {
+    arrive(4);
+    browsing.showArrived(session->viewer());
+    scrollTo(2);
+    arrive(1);
+    browsing.showArrived(session->viewer());
+    EXPECT_EQ(browsing.arrivedSinceMoved(session->viewer()), 1);
+    scrollTo(5);
+    browsing.showArrived(session->viewer());
+    EXPECT_EQ(browsing.arrivedSinceMoved(session->viewer()), 0);
+    arrive(2);
+    browsing.showArrived(session->viewer());
+    EXPECT_EQ(position(), 7);
 }
 
 }  // namespace
