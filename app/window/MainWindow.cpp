@@ -22,6 +22,7 @@
 #include "app/window/PathText.h"
 #include "app/window/ChartRenderer.h"
 #include "app/window/FormLayout.h"
+#include "app/window/LiveControls.h"
 #include "app/window/QtPlatform.h"
 #include "app/window/TabControl.h"
 #include "app/window/WindowFonts.h"
@@ -120,6 +121,8 @@ MainWindow::MainWindow(DecoderSession& session, QWidget* parent)
     LoadSummary_->setObjectName(QStringLiteral("LoadSummary"));
     statusBar()->addWidget(LoadSummary_, 1);
     statusBar()->setSizeGripEnabled(false);
+    live_ = new LiveControls(session_, menuBar()->findChild<QMenu*>(QStringLiteral("MnuFile")), MenuFileExit_,
+                             statusBar(), [this] { showView(); }, this);
 
     platform_ = std::make_unique<QtPlatform>(this, client_, canvas_, [this] { showView(); });
     platform_->install(session_.platform);
@@ -384,6 +387,7 @@ void MainWindow::noteProgress(const BatchProgress& progress) {
 
 void MainWindow::openKissCommand() {
     if (session_.loading) return;  // one batch at a time
+    live_->endBeforeLoad();
     openKissFiles(session_, [this](const BatchProgress& progress) { noteProgress(progress); });
     loadProgress_.clear();
     showView();
@@ -391,6 +395,7 @@ void MainWindow::openKissCommand() {
 
 void MainWindow::openCsvCommand() {
     if (session_.loading) return;
+    live_->endBeforeLoad();
     openCsvFiles(session_, [this](const BatchProgress& progress) { noteProgress(progress); });
     loadProgress_.clear();
     showView();
@@ -398,6 +403,7 @@ void MainWindow::openCsvCommand() {
 
 bool MainWindow::loadCaptureFiles(const QStringList& paths) {
     if (session_.loading || paths.isEmpty()) return false;
+    live_->endBeforeLoad();
     // One batch: each file read by the reader of its kind (".csv" a SatNOGS export).
     skarna::loadCaptureFiles(session_, batchFilesOf(logicPaths(paths)),
                              [this](const BatchProgress& progress) { noteProgress(progress); });

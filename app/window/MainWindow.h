@@ -24,6 +24,7 @@ struct BatchProgress;
 namespace skarna::window {
 
 class AboutBox;
+class LiveControls;
 class ChartRenderer;
 class TabControl;
 struct QtPlatform;
@@ -86,6 +87,8 @@ public:
     QAction* WriteCSVFile() const { return WriteCSVFile_; }
     QAction* WriteTLMFile() const { return WriteTLMFile_; }
     QAction* MnuInfo() const { return MnuInfo_; }
+    // File > Connect to KISS Server, Follow Capture File, Disconnect and the live indicator.
+    LiveControls* live() const { return live_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -148,6 +151,7 @@ private:
     QAction* WriteCSVFile_ = nullptr;
     QAction* WriteTLMFile_ = nullptr;
     QAction* MnuInfo_ = nullptr;
+    LiveControls* live_ = nullptr;
 
     std::unique_ptr<ChannelRowWidgets> rows_;
     std::unique_ptr<ChartRenderer> chart1_;

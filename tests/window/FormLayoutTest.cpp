@@ -88,7 +88,8 @@ TEST_F(FormLayoutTest, WindowIsFixedWithItsCaptionColourMenusAndTabs) {
     QStringList entries;
     for (QAction* action : window->menuBar()->actions()[0]->menu()->actions()) entries << action->text();
     for (QAction* action : window->menuBar()->actions()[1]->menu()->actions()) entries << action->text();
-    EXPECT_EQ(entries, (QStringList{"Open Kiss File", "Open SatNOGS CSV", "Exit", "Write CSV File", "Write TLM File"}));
+    EXPECT_EQ(entries, (QStringList{"Open Kiss File", "Open SatNOGS CSV", "Connect to KISS Server\u2026", "Follow Capture File\u2026",
+                                    "Disconnect", "", "Exit", "Write CSV File", "Write TLM File"}));
 
     QStringList tabs;
     for (int i = 0; i < window->SSTab1()->tabBar()->count(); ++i) tabs << window->SSTab1()->tabBar()->tabText(i);
