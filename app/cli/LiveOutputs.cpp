@@ -15,7 +15,9 @@ bool LiveOutputs::startCsv(const std::string& path) {
     csv_->writeNewLines(session_.core.store, session_.display.decimalSeparator);
     csv_->sync();
     if (!csv_->failed()) return true;
-    reportCsvFailure();
+    // Nothing has been decoded yet: the pass does not start without its export.
+    csvFailureSaid_ = true;
+    std::fprintf(stderr, "skarna-decode: cannot write %s: %s\n", csv_->path().c_str(), csv_->failureReason().c_str());
     return false;
 }
 

@@ -22,7 +22,8 @@ public:
     LiveOutputs(DecoderSession& session, std::FILE* monitor);
 
     // Starts the CSV export at the path: its header, then a line for every
-    // record the store already holds. False, said on stderr, when it cannot be.
+    // record the store already holds. False, said on stderr, when it cannot
+    // be; the pass then ends before it begins.
     bool startCsv(const std::string& path);
     // After each piece received: the lines written so far are made durable.
     void sync();

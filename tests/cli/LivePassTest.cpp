@@ -223,6 +223,20 @@ TEST(LivePass, AServerThatIsDownIsSaidAndLeavesAnEarlierExportAsItWas) {
     EXPECT_EQ(readWhole(ws.at("live.csv")), "an earlier export");
 }
 
+TEST(LivePass, AnExportThatCannotBeWrittenEndsThePassBeforeItBegins) {
+    Workspace ws;
+    KissTestServer server;
+    KissTestServer::Script silent = [](int) {};
+    server.serve(silent);
+    const Outcome outcome =
+        RunningDecoder(ws, {"--connect", server.address(), "--csv=missing-folder/live.csv", "--quiet"}).finish();
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("skarna-decode: cannot write missing-folder/live.csv: No such file or directory\n"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+}
+
 TEST(LivePass, WithReconnectARefusedOrLostConnectionIsTriedAgainWithAGrowingDelay) {
     Workspace ws;
     KissTestServer server(AF_INET, false);
