@@ -23,6 +23,7 @@ struct DecoderSession {
     AppConfig config;
     DisplaySettings display;
     std::string inputPath;  // the capture file being read, or read last
+    std::string openFolder;  // where the Open dialogs start before any capture file was read
     Platform platform;
     bool loading = false;   // a batch of capture files is being read
 
