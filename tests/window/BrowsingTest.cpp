@@ -18,19 +18,6 @@ protected:
         loadKiss({capture.get()});
     }
 
-    // Records of the EPS and OBC groups, as a load of their frames leaves them.
-    void addEps(std::initializer_list<std::pair<int, double>> values) {
-        TelemetryStore& store = session->core.store;
-        EpsRecord& record = store.epsAt(store.appendRecord(ChannelGroup::Eps));
-        record.time = "2020-11-26 10:00:00";
-        for (const auto& [channel, value] : values) record.values.store(channel, value);
-    }
-    void addObc(const std::string& time, std::initializer_list<std::pair<int, double>> values) {
-        TelemetryStore& store = session->core.store;
-        ObcRecord& record = store.obcAt(store.appendRecord(ChannelGroup::Obc));
-        record.time = time;
-        for (const auto& [channel, value] : values) record.values.store(channel, value);
-    }
     QPoint rightArrow() const { return {window->HScroll1()->width() - 3, window->HScroll1()->height() / 2}; }
     QStringList seriesNames() const {
         QStringList names;
@@ -99,13 +86,14 @@ TEST_F(BrowsingTest, ScrollRunsOnArrowClicksAndThumbReleaseNeverWhileDragging) {
 
 TEST_F(BrowsingTest, Check1SwitchesTheChartBetweenBarsAndAThickLine) {
     ASSERT_NE(qobject_cast<QCPBars*>(window->MSChart1()->plottable(0)), nullptr);
-    click(window->Check1());
+    EXPECT_TRUE(window->Check1()->first()->isChecked());
+    click(window->Check1()->second());
     EXPECT_FALSE(session->view.Check1);
     auto* line = qobject_cast<QCPGraph*>(window->MSChart1()->plottable(0));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->dataCount(), 5);
     EXPECT_GE(line->pen().widthF(), 3.0);
-    click(window->Check1());
+    click(window->Check1()->first());
     EXPECT_TRUE(session->view.Check1);
     ASSERT_NE(qobject_cast<QCPBars*>(window->MSChart1()->plottable(0)), nullptr);
 }
@@ -129,10 +117,11 @@ TEST_F(BrowsingTest, ShiftOrRightButtonNewlyPressedChartsTheVectorOfAnObcChannel
     QTest::mouseRelease(window->clientArea(), Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(seriesNames(), (QStringList{"DS1 Mag X", "DS1 Mag Y", "DS1 Mag Z"}));
 
-    // Shift on a channel that is no vector: the panel changes, the chart stays.
+    // Shift on a channel that is no vector: that channel is charted alone.
+    QTest::keyRelease(window.get(), Qt::Key_Shift);
     click(window->Option1(5), Qt::ShiftModifier);
     EXPECT_EQ(window->Frame1()->title(), "TX PA Volt (V)");
-    EXPECT_EQ(seriesNames().size(), 3);
+    EXPECT_EQ(seriesNames(), (QStringList{"TX PA Volt"}));
 }
 
 }  // namespace

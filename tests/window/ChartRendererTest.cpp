@@ -84,32 +84,30 @@ TEST_F(ChartRendererTest, DrawsOnlyWhenTheRevisionChanged) {
     EXPECT_NE(qobject_cast<QCPGraph*>(plot.plottable(0)), nullptr);
 }
 
-TEST_F(ChartRendererTest, RowLabelsOnEveryKthRowOrChosenByTheAxis) {
-    ChartContent chart = content(175, 1, ChartKind::Bar);
-    chart.labelEvery = 4;
-    renderer.show(chart, '.');
-    auto ticker = plot.xAxis->ticker().dynamicCast<QCPAxisTickerText>();
-    ASSERT_FALSE(ticker.isNull());
-    EXPECT_EQ(ticker->ticks().size(), 44);  // rows 1, 5, ... 173
-    EXPECT_EQ(ticker->ticks().value(5), "12:00:05");
-    EXPECT_EQ(ticker->ticks().value(173), "12:00:53");
-
-    chart.labelEvery = 0;
-    ++chart.revision;
-    renderer.show(chart, '.');
-    EXPECT_TRUE(plot.xAxis->ticker().dynamicCast<QCPAxisTickerText>().isNull());
-    plot.replot();
-    const QVector<double> ticks = plot.xAxis->tickVector();
-    const QVector<QString> labels = plot.xAxis->tickVectorLabels();
-    ASSERT_FALSE(ticks.isEmpty());
-    for (int i = 0; i < ticks.size(); ++i) {
-        EXPECT_EQ(ticks[i], std::round(ticks[i]));  // whole rows only
-        const int row = static_cast<int>(ticks[i]);
-        if (row >= 1 && row <= 175) EXPECT_EQ(labels[i], QString::fromStdString(chart.rowLabels[row - 1]));
+TEST_F(ChartRendererTest, RowLabelsStandOnEveryKthRowOrWholeRowsEachNamedByItsTime) {
+    for (const int every : {4, 0}) {
+        SCOPED_TRACE(every);
+        ChartContent chart = content(175, 1, ChartKind::Bar);
+        chart.labelEvery = every;
+        chart.revision = 10 + every;
+        renderer.show(chart, '.');
+        plot.replot();
+        const QVector<double> ticks = plot.xAxis->tickVector();
+        const QVector<QString> labels = plot.xAxis->tickVectorLabels();
+        ASSERT_GE(ticks.size(), 3);
+        // Few enough to stand upright side by side.
+        EXPECT_LE(ticks.size(), 10);
+        EXPECT_EQ(plot.xAxis->tickLabelRotation(), 0);
+        for (int i = 0; i < ticks.size(); ++i) {
+            const int row = static_cast<int>(ticks[i]);
+            EXPECT_EQ(ticks[i], row);  // whole rows only
+            if (every > 0) EXPECT_EQ((row - 1) % every, 0) << row;
+            if (row >= 1 && row <= 175) EXPECT_EQ(labels[i], QString::fromStdString(chart.rowLabels[row - 1]));
+        }
     }
 }
 
-TEST_F(ChartRendererTest, ValueAxisAutomaticFixedOrAutomaticWhenTheFixedRangeIsInverted) {
+TEST_F(ChartRendererTest, BarsStandOnZeroOrAFixedRangeAndLinesFitTheirValues) {
     ChartContent chart = content(4, 1, ChartKind::Bar);  // values 11 to 41
     renderer.show(chart, '.');
     EXPECT_LE(plot.yAxis->range().lower, 0.0);
@@ -126,6 +124,16 @@ TEST_F(ChartRendererTest, ValueAxisAutomaticFixedOrAutomaticWhenTheFixedRangeIsI
     ++chart.revision;
     renderer.show(chart, '.');
     EXPECT_GE(plot.yAxis->range().upper, 41.0);
+
+    // A line leaves neither zero nor a fixed range in view, only its values.
+    chart.kind = ChartKind::Line;
+    chart.valueAxis = {false, 4, 13};
+    ++chart.revision;
+    renderer.show(chart, '.');
+    EXPECT_GT(plot.yAxis->range().lower, 5.0);
+    EXPECT_LT(plot.yAxis->range().lower, 11.0);
+    EXPECT_GT(plot.yAxis->range().upper, 41.0);
+    EXPECT_LT(plot.yAxis->range().upper, 45.0);
 }
 
 TEST_F(ChartRendererTest, ToolTipNamesTheRecordTimeAndValueUnderThePointer) {
