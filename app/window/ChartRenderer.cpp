@@ -104,7 +104,9 @@ ChartRenderer::ChartRenderer(QCustomPlot* plot, QString idleToolTip, QObject* pa
     plot_->legend->setBorderPen(Qt::NoPen);
     plot_->legend->setBrush(Qt::NoBrush);
     plot_->legend->setFillOrder(QCPLegend::foColumnsFirst);
-    plot_->legend->setMargins(QMargins(4, 2, 4, 0));
+    plot_->legend->setMargins(QMargins(4, 1, 4, 0));
+    plot_->legend->setIconSize(14, 8);
+    plot_->legend->setColumnSpacing(12);
     // The legend stands above the plot, where it hides no bar or point.
     plot_->axisRect()->insetLayout()->take(plot_->legend);
     plot_->legend->setVisible(false);
@@ -154,9 +156,10 @@ void ChartRenderer::placeLegend(bool shown) {
     plot_->legend->setVisible(shown);
 }
 
+// As many ticks as their labels have room for, side by side and one above the other.
 void ChartRenderer::setTickCount() {
-    const int count = std::clamp(plot_->width() / 110, 3, 10);
-    plot_->xAxis->ticker()->setTickCount(count);
+    plot_->xAxis->ticker()->setTickCount(std::clamp(plot_->width() / 110, 3, 10));
+    plot_->yAxis->ticker()->setTickCount(std::clamp(plot_->height() / 45, 2, 6));
 }
 
 double ChartRenderer::keyOfRow(int row) const {

@@ -320,12 +320,15 @@ void MainWindow::buildChartFrame(double dpi) {
     QSizePolicy keepPlace = Check1_->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
     Check1_->setSizePolicy(keepPlace);
-    auto* switches = new QHBoxLayout;
+    // The switches stand in the frame's title line, at its right, where they take no room from the chart.
+    chartSwitches_ = new QWidget(Frame1_);
+    chartSwitches_->setObjectName(QStringLiteral("ChartSwitches"));
+    auto* switches = new QHBoxLayout(chartSwitches_);
     switches->setContentsMargins(0, 0, 0, 0);
-    switches->addStretch(1);
     switches->addWidget(keyAxis_);
     switches->addSpacing(twipsToPixels(180, dpi));
     switches->addWidget(Check1_);
+    Frame1_->installEventFilter(this);
 
     chartStack_ = new QStackedWidget;
     chartHint_ = new QLabel(QString::fromLatin1(START_HINT));
@@ -356,8 +359,24 @@ void MainWindow::buildChartFrame(double dpi) {
     frameLayout->setContentsMargins(twipsToPixels(60, dpi), twipsToPixels(30, dpi), twipsToPixels(60, dpi),
                                     twipsToPixels(60, dpi));
     frameLayout->setSpacing(0);
-    frameLayout->addLayout(switches);
     frameLayout->addWidget(chartStack_, 1);
+}
+
+void MainWindow::placeChartSwitches() {
+    const QSize size = chartSwitches_->sizeHint();
+    const int right = twipsToPixels(60, logicalDpiY());
+    chartSwitches_->setGeometry(Frame1_->width() - size.width() - right, 0, size.width(), size.height());
+    QMargins margins = Frame1_->layout()->contentsMargins();
+    const int below = std::max(0, size.height() - Frame1_->contentsRect().top()) + 2;
+    if (margins.top() != below) {
+        margins.setTop(below);
+        Frame1_->layout()->setContentsMargins(margins);
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Frame1_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) placeChartSwitches();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::buildStatusLine(double dpi) {
@@ -428,7 +447,8 @@ void MainWindow::fitIntoScreen() {
     const QSize room = available.size() - frame;
     const double dpi = logicalDpiY();
 
-    if (!restoreGeometry(settings_->windowGeometry())) {
+    const bool restored = restoreGeometry(settings_->windowGeometry());
+    if (!restored) {
         // As large as the panel and the chart need, as far as the screen allows.
         const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         const int width = panel_->width() + scrollBar + client_->layout()->contentsMargins().right() + 4;
@@ -439,8 +459,10 @@ void MainWindow::fitIntoScreen() {
     } else {
         resize(size().boundedTo(room));
     }
+    // Centred on the screen at the first start, and wherever a kept place no longer fits.
     const QRect placed = frameGeometry();
-    if (!available.contains(placed)) move(available.center() - QPoint(placed.width() / 2, placed.height() / 2));
+    if (!restored || !available.contains(placed))
+        move(available.center() - QPoint(placed.width() / 2, placed.height() / 2));
 
     layout()->activate();
     if (!splitter_->restoreState(settings_->splitterState())) {

@@ -65,6 +65,8 @@ public:
     QWidget* clientArea() const { return client_; }
     QWidget* panel() const { return panel_; }
     QScrollArea* panelScrollArea() const { return panelScroll_; }
+    // Between the panel above and the chart frame below; the user moves it.
+    QSplitter* panelChartSplitter() const { return splitter_; }
     QRadioButton* Option1(int i) const { return rows_->Option1(i); }
     QLineEdit* Text1(int i) const { return rows_->Text1(i); }
     QLabel* Label2(int i) const { return rows_->Label2(i); }
@@ -116,6 +118,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -128,6 +131,7 @@ private:
     void buildChartFrame(double dpi);
     void buildStatusLine(double dpi);
     void fitIntoScreen();
+    void placeChartSwitches();
     void placePicture2();
 
     void optionClicked(int channel);
@@ -174,6 +178,7 @@ private:
     QScrollBar* HScroll1_ = nullptr;
     ChoiceSwitch* Check1_ = nullptr;
     ChoiceSwitch* keyAxis_ = nullptr;
+    QWidget* chartSwitches_ = nullptr;
     QCheckBox* Check3_ = nullptr;
     QCheckBox* Check4_ = nullptr;
     QCheckBox* Check5_ = nullptr;

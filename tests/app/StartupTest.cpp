@@ -90,5 +90,23 @@ TEST_F(ProgramDirectory, AConfIniThatCannotBeReadLeavesTheDefaults) {
     EXPECT_TRUE(session->view.Command1Visible);
 }
 
+TEST_F(ProgramDirectory, TheUsersConfIniIsReadAfterTheProgramsAndWins) {
+    const std::string user = directory + "/user";
+    std::filesystem::create_directory(user);
+    std::ofstream(directory + "/conf.ini", std::ios::binary) << "IMAGE_PATH = /program/\r\nSCREENSHOT = no\r\n";
+    std::ofstream(user + "/conf.ini", std::ios::binary) << "SCREENSHOT = yes\n";
+    startUp(*session, directory, user);
+    EXPECT_EQ(session->config.imagePath, "/program/");  // set by the program's file alone
+    EXPECT_EQ(session->config.screenshotButton, true);
+    EXPECT_TRUE(session->view.Command1Visible);
+}
+
+TEST_F(ProgramDirectory, PicturesGoToThePicturesFolderWhenTheProgramsCannotTakeThem) {
+    startUp(*session, directory + "/missing", "", "/home/me/Pictures");
+    EXPECT_EQ(session->config.imagePath, "/home/me/Pictures/");
+    startUp(*session, directory, "", "/home/me/Pictures");
+    EXPECT_EQ(session->config.imagePath, directory + "/");
+}
+
 }  // namespace
 }  // namespace skarna

@@ -2,6 +2,7 @@
 #include <qcustomplot.h>
 
 #include "WindowFixture.h"
+#include "app/window/ChartRenderer.h"
 #include "core/TelemetryStore.h"
 
 namespace skarna::test {
@@ -82,6 +83,19 @@ TEST_F(BrowsingTest, ScrollRunsOnArrowClicksAndThumbReleaseNeverWhileDragging) {
     for (int k = 0; k < 3; ++k) QTest::mouseClick(window->HScroll1(), Qt::LeftButton, Qt::NoModifier, rightArrow());
     EXPECT_EQ(window->Text2()->text(), "#5 / 5");
     EXPECT_EQ(window->HScroll1()->value(), 5);
+}
+
+TEST_F(BrowsingTest, AClickOnABarShowsItsRecordWhichTheMarkerThenFollows) {
+    QCustomPlot* plot = window->MSChart1();
+    plot->replot();
+    EXPECT_EQ(window->MSChart1Renderer().markedRecord(), 1);
+    const QPoint overRecord4(static_cast<int>(plot->xAxis->coordToPixel(4)), static_cast<int>(plot->yAxis->coordToPixel(1)));
+    QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier, overRecord4);
+    EXPECT_EQ(window->Text2()->text(), "#4 / 5");
+    EXPECT_EQ(window->Text1(0)->text(), "4");
+    EXPECT_EQ(window->MSChart1Renderer().markedRecord(), 4);
+    QTest::keyClick(window.get(), Qt::Key_Left);
+    EXPECT_EQ(window->MSChart1Renderer().markedRecord(), 3);
 }
 
 TEST_F(BrowsingTest, Check1SwitchesTheChartBetweenBarsAndAThickLine) {

@@ -1,4 +1,8 @@
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
 #include <qcustomplot.h>
 
 #include "app/window/ChartRenderer.h"
@@ -159,6 +163,105 @@ TEST_F(ChartRendererTest, DraggingAndWheelStayAlongTheRecords) {
     plot.xAxis->setRange(90, 120);
     EXPECT_DOUBLE_EQ(plot.xAxis->range().upper, 100.5);
     EXPECT_DOUBLE_EQ(plot.xAxis->range().size(), 30);
+}
+
+// Rows with their records' times: two passes an hour apart, ten seconds between frames.
+ChartContent twoPasses(ChartKind kind) {
+    ChartContent chart = content(6, 1, kind);
+    const double start = 1'764'000'000;
+    chart.rowTimes = {start, start + 10, start + 20, start + 3600, start + 3610, start + 3620};
+    chart.rowRecords = {1, 2, 3, 4, 5, 6};
+    return chart;
+}
+
+TEST_F(ChartRendererTest, OnTheTimeAxisRowsStandAtTheirTimesAndALineBreaksBetweenPasses) {
+    renderer.setKeyAxis(ChartRenderer::KeyAxis::Time);
+    ChartContent chart = twoPasses(ChartKind::Line);
+    renderer.show(chart, '.');
+    auto* line = qobject_cast<QCPGraph*>(plot.plottable(0));
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(plot.xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>().isNull());
+    // The six points and one gap between the passes.
+    ASSERT_EQ(line->dataCount(), 7);
+    EXPECT_DOUBLE_EQ(line->data()->at(0)->key, chart.rowTimes[0]);
+    EXPECT_TRUE(std::isnan(line->data()->at(3)->value));
+    EXPECT_DOUBLE_EQ(line->data()->at(6)->key, chart.rowTimes[5]);
+    EXPECT_LT(plot.xAxis->range().lower, chart.rowTimes[0]);
+    EXPECT_GT(plot.xAxis->range().upper, chart.rowTimes[5]);
+
+    // Back to record numbers: the same rows, one after the other.
+    renderer.setKeyAxis(ChartRenderer::KeyAxis::Records);
+    line = qobject_cast<QCPGraph*>(plot.plottable(0));
+    ASSERT_EQ(line->dataCount(), 6);
+    EXPECT_DOUBLE_EQ(line->data()->at(5)->key, 6);
+}
+
+TEST_F(ChartRendererTest, TheMarkerStandsAtTheShownRecordAndAClickNamesTheRecordUnderThePointer) {
+    ChartContent chart = twoPasses(ChartKind::Bar);
+    chart.rowRecords = {3, 1, 2, 6, 4, 5};  // rows in another order than the records, as OBC charts have them
+    renderer.show(chart, '.');
+    plot.replot();
+    auto* marker = qobject_cast<QCPItemStraightLine*>(plot.item(0));
+    ASSERT_NE(marker, nullptr);
+    EXPECT_FALSE(marker->visible());
+
+    renderer.markRecord(4);
+    EXPECT_TRUE(marker->visible());
+    EXPECT_DOUBLE_EQ(marker->point1->key(), 5);  // record 4 is charted in row 5
+    renderer.markRecord(99);
+    EXPECT_FALSE(marker->visible());
+
+    int clicked = 0;
+    QObject::connect(&renderer, &ChartRenderer::recordClicked, [&clicked](int record) { clicked = record; });
+    const QPoint overRow2(static_cast<int>(plot.xAxis->coordToPixel(2.2)), static_cast<int>(plot.yAxis->coordToPixel(1)));
+    QTest::mouseClick(&plot, Qt::LeftButton, Qt::NoModifier, overRow2);
+    EXPECT_EQ(clicked, 1);
+    // A drag pans the chart and asks for no record.
+    clicked = 0;
+    QTest::mousePress(&plot, Qt::LeftButton, Qt::NoModifier, overRow2);
+    QTest::mouseMove(&plot, overRow2 + QPoint(60, 0));
+    QTest::mouseRelease(&plot, Qt::LeftButton, Qt::NoModifier, overRow2 + QPoint(60, 0));
+    EXPECT_EQ(clicked, 0);
+
+    renderer.setKeyAxis(ChartRenderer::KeyAxis::Time);
+    renderer.markRecord(4);
+    EXPECT_DOUBLE_EQ(marker->point1->key(), chart.rowTimes[4]);
+    plot.replot();
+    EXPECT_EQ(renderer.recordAt(QPoint(static_cast<int>(plot.xAxis->coordToPixel(chart.rowTimes[5] + 2)), 40)), 5);
+}
+
+TEST_F(ChartRendererTest, HoverTextGivesTheValueInTheChannelsFormWithItsUnit) {
+    ChartContent chart = content(3, 1, ChartKind::Bar);
+    chart.values = {3.456, 0x53, 1};
+    chart.seriesForms = {{"V", DisplayForm::TwoDecimals}};
+    renderer.show(chart, ',');
+    plot.replot();
+    const auto tipAt = [&](int row, double value) {
+        return renderer.toolTipAt(QPoint(static_cast<int>(plot.xAxis->coordToPixel(row)), static_cast<int>(plot.yAxis->coordToPixel(value))));
+    };
+    EXPECT_EQ(tipAt(1, 1), "#1  12:00:01\nseries 1: 3,46 V");
+    chart.seriesForms = {{"", DisplayForm::Hex}};
+    ++chart.revision;
+    renderer.show(chart, ',');
+    plot.replot();
+    EXPECT_EQ(tipAt(2, 1), "#2  12:00:02\nseries 1: 0x53");
+}
+
+TEST_F(ChartRendererTest, SavesTheChartAsPngSvgAndPdf) {
+    renderer.show(content(20, 1, ChartKind::Bar), '.');
+    QTemporaryDir folder;
+    struct Case {
+        const char* name;
+        QByteArray start;
+    };
+    for (const Case& c : {Case{"chart.png", "\x89PNG"}, Case{"chart.svg", "<?xml"}, Case{"chart.pdf", "%PDF"}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(c.name);
+        ASSERT_TRUE(renderer.saveChart(path));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.read(c.start.size()) == c.start);
+    }
 }
 
 }  // namespace

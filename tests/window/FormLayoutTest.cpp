@@ -121,6 +121,19 @@ TEST_F(FormLayoutTest, StartShowsCatalogueCaptionsEmptyValuesAndTheStartTexts) {
     EXPECT_EQ(window->Picture2Image().size(), window->clientArea()->size());
 }
 
+TEST_F(FormLayoutTest, EveryUnitIsShownWholeAndClearOfTheNextColumn) {
+    for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
+        QLabel* unit = window->Label2(channel);
+        if (!unit || unit->text().isEmpty()) continue;
+        SCOPED_TRACE(channel);
+        EXPECT_LE(unit->fontMetrics().horizontalAdvance(unit->text()), unit->contentsRect().width())
+            << unit->text().toStdString();
+        const QRect place = unit->geometry();
+        for (const QWidget* other : unit->parentWidget()->findChildren<QRadioButton*>())
+            EXPECT_FALSE(place.intersects(other->geometry())) << other->objectName().toStdString();
+    }
+}
+
 TEST_F(FormLayoutTest, FontsAndColoursOfTheLayout) {
     struct FontCase {
         const char* control;
