@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSvgGenerator>
 #include <QTimeZone>
 #include <QToolTip>
@@ -85,6 +86,24 @@ double medianStep(const std::vector<std::pair<double, int>>& timeRows) {
 
 }  // namespace
 
+// The marker: a dashed vertical line over the plot, a widget of its own, so
+// that moving it repaints two narrow strips and never the bars.
+class MarkerLine final : public QWidget {
+public:
+    explicit MarkerLine(QWidget* plot) : QWidget(plot) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(QPen(MARKER_COLOUR, 1.5, Qt::DashLine));
+        painter.drawLine(QPointF(width() / 2.0, 0), QPointF(width() / 2.0, height()));
+    }
+};
+
 double linePixels(double chartLineWidth) { return chartLineWidth <= 1 ? 1.0 : std::max(1.0, chartLineWidth / 10.0); }
 
 ChartRenderer::ChartRenderer(QCustomPlot* plot, QString idleToolTip, QObject* parent)
@@ -111,17 +130,11 @@ ChartRenderer::ChartRenderer(QCustomPlot* plot, QString idleToolTip, QObject* pa
     plot_->axisRect()->insetLayout()->take(plot_->legend);
     plot_->legend->setVisible(false);
 
-    // The marker has a layer of its own, so that moving it redraws only itself.
-    plot_->addLayer(QStringLiteral("marker"), plot_->layer(QStringLiteral("main")), QCustomPlot::limAbove);
-    markerLayer_ = plot_->layer(QStringLiteral("marker"));
-    markerLayer_->setMode(QCPLayer::lmBuffered);
-    marker_ = new QCPItemStraightLine(plot_);
-    marker_->setLayer(markerLayer_);
-    marker_->setPen(QPen(MARKER_COLOUR, 1.5, Qt::DashLine));
-    marker_->setSelectable(false);
-    marker_->setVisible(false);
+    marker_ = new MarkerLine(plot_);
 
     plot_->installEventFilter(this);
+    // The marker follows the axes wherever a replot, a zoom or a pan moves them.
+    connect(plot_, &QCustomPlot::afterReplot, this, &ChartRenderer::placeMarker);
     connect(plot_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
             [this](const QCPRange& range) { keepKeyRangeOnRecords(range.lower, range.upper); });
 }
@@ -187,8 +200,8 @@ void ChartRenderer::draw(const ChartContent& content) {
                           content.values.size() >= static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
     if (!complete) {
         placeLegend(false);
-        marker_->setVisible(false);
-        plot_->replot(QCustomPlot::rpQueuedReplot);
+        marker_->hide();
+        queueReplot();
         return;
     }
     rows_ = rows;
@@ -282,7 +295,6 @@ void ChartRenderer::draw(const ChartContent& content) {
     }
     setTickCount();
     resetZoom();
-    placeMarker();
 }
 
 void ChartRenderer::fitValueAxis() {
@@ -315,8 +327,10 @@ void ChartRenderer::resetZoom() {
         }
         fitValueAxis();
     }
-    plot_->replot(QCustomPlot::rpQueuedReplot);
+    queueReplot();
 }
+
+void ChartRenderer::queueReplot() { plot_->replot(QCustomPlot::rpQueuedReplot); }
 
 void ChartRenderer::keepKeyRangeOnRecords(double lower, double upper) {
     if (rows_ <= 0) return;
@@ -342,15 +356,21 @@ void ChartRenderer::markRecord(int record) {
 void ChartRenderer::placeMarker() {
     const int row = content_ && rows_ > 0 ? content_->rowOfRecord(markedRecord_) : 0;
     const double key = row > 0 ? keyOfRow(row) : std::nan("");
-    const bool shown = row > 0 && std::isfinite(key);
-    if (shown) {
-        marker_->point1->setCoords(key, 0);
-        marker_->point2->setCoords(key, 1);
+    const QRect area = plot_->axisRect()->rect();
+    const double x = std::isfinite(key) ? plot_->xAxis->coordToPixel(key) : -1;
+    if (row <= 0 || !std::isfinite(x) || x < area.left() || x > area.right()) {
+        marker_->hide();
+        return;
     }
-    if (!shown && !marker_->visible()) return;
-    marker_->setVisible(shown);
-    // Only the marker's own layer is drawn again; the bars stay as they are.
-    markerLayer_->replot();
+    constexpr int WIDTH = 4;
+    marker_->setGeometry(static_cast<int>(std::lround(x)) - WIDTH / 2, area.top(), WIDTH, area.height());
+    marker_->show();
+}
+
+bool ChartRenderer::markerShown() const { return marker_->isVisible(); }
+
+double ChartRenderer::markerKey() const {
+    return plot_->xAxis->pixelToCoord(marker_->geometry().left() + marker_->width() / 2);
 }
 
 QString ChartRenderer::toolTipAt(const QPoint& position) const {

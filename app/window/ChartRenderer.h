@@ -12,10 +12,10 @@
 #include "viewer/ChartContent.h"
 
 class QCustomPlot;
-class QCPItemStraightLine;
-class QCPLayer;
 
 namespace skarna::window {
+
+class MarkerLine;
 
 // The one place that turns a ChartContent into QCustomPlot calls: bars or a line,
 // one or three series with their colours and a legend above the plot, the rows
@@ -42,6 +42,10 @@ public:
     // The marker at the record's bar or point; 0 (or a record the chart does not hold) hides it.
     void markRecord(int record);
     int markedRecord() const { return markedRecord_; }
+    // Whether the marker stands in the plot, and where along the key axis (the
+    // record number or the time of its row), to a pixel.
+    bool markerShown() const;
+    double markerKey() const;
 
     // The tool tip for a point of the plot widget: record, time and value(s) of
     // the bar or point there, else the idle text.
@@ -73,6 +77,7 @@ private:
     double keyOfRow(int row) const;
     int rowOfKey(double key) const;
     void placeMarker();
+    void queueReplot();
 
     QCustomPlot* plot_;
     QString idleToolTip_;
@@ -83,8 +88,7 @@ private:
     int rows_ = 0;
     // Time axis: the rows that have a time, ordered by it.
     std::vector<std::pair<double, int>> timeRows_;
-    QCPLayer* markerLayer_ = nullptr;
-    QCPItemStraightLine* marker_ = nullptr;
+    MarkerLine* marker_ = nullptr;
     int markedRecord_ = 0;
     QPoint pressedAt_;
     bool pressed_ = false;

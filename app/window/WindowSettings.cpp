@@ -17,19 +17,23 @@ WindowSettings::WindowSettings()
 QStringList WindowSettings::recentFiles() const { return settings_.value(RECENT).toStringList(); }
 
 void WindowSettings::addRecentFiles(const QStringList& paths) {
-    QStringList recent = recentFiles();
+    const QStringList before = recentFiles();
+    QStringList recent = before;
     for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
         recent.removeAll(*path);
         recent.prepend(*path);
     }
     while (recent.size() > RECENT_FILES) recent.removeLast();
-    settings_.setValue(RECENT, recent);
+    // Loading the same files again writes nothing to the disk.
+    if (recent != before) settings_.setValue(RECENT, recent);
 }
 
 void WindowSettings::clearRecentFiles() { settings_.remove(RECENT); }
 
 QString WindowSettings::lastFolder() const { return settings_.value(LAST_FOLDER).toString(); }
-void WindowSettings::setLastFolder(const QString& folder) { settings_.setValue(LAST_FOLDER, folder); }
+void WindowSettings::setLastFolder(const QString& folder) {
+    if (folder != lastFolder()) settings_.setValue(LAST_FOLDER, folder);
+}
 QByteArray WindowSettings::windowGeometry() const { return settings_.value(GEOMETRY).toByteArray(); }
 void WindowSettings::setWindowGeometry(const QByteArray& geometry) { settings_.setValue(GEOMETRY, geometry); }
 QByteArray WindowSettings::splitterState() const { return settings_.value(SPLITTER).toByteArray(); }

@@ -105,8 +105,12 @@ TEST_F(ChartRendererTest, RowLabelsStandOnEveryKthRowOrWholeRowsEachNamedByItsTi
         for (int i = 0; i < ticks.size(); ++i) {
             const int row = static_cast<int>(ticks[i]);
             EXPECT_EQ(ticks[i], row);  // whole rows only
-            if (every > 0) EXPECT_EQ((row - 1) % every, 0) << row;
-            if (row >= 1 && row <= 175) EXPECT_EQ(labels[i], QString::fromStdString(chart.rowLabels[row - 1]));
+            if (every > 0) {
+                EXPECT_EQ((row - 1) % every, 0) << row;
+            }
+            if (row >= 1 && row <= 175) {
+                EXPECT_EQ(labels[i], QString::fromStdString(chart.rowLabels[row - 1]));
+            }
         }
     }
 }
@@ -199,17 +203,18 @@ TEST_F(ChartRendererTest, OnTheTimeAxisRowsStandAtTheirTimesAndALineBreaksBetwee
 TEST_F(ChartRendererTest, TheMarkerStandsAtTheShownRecordAndAClickNamesTheRecordUnderThePointer) {
     ChartContent chart = twoPasses(ChartKind::Bar);
     chart.rowRecords = {3, 1, 2, 6, 4, 5};  // rows in another order than the records, as OBC charts have them
+    plot.show();
     renderer.show(chart, '.');
     plot.replot();
-    auto* marker = qobject_cast<QCPItemStraightLine*>(plot.item(0));
-    ASSERT_NE(marker, nullptr);
-    EXPECT_FALSE(marker->visible());
+    EXPECT_FALSE(renderer.markerShown());
+    // To a pixel of the key axis.
+    const double pixel = plot.xAxis->pixelToCoord(1) - plot.xAxis->pixelToCoord(0);
 
     renderer.markRecord(4);
-    EXPECT_TRUE(marker->visible());
-    EXPECT_DOUBLE_EQ(marker->point1->key(), 5);  // record 4 is charted in row 5
+    EXPECT_TRUE(renderer.markerShown());
+    EXPECT_NEAR(renderer.markerKey(), 5, pixel);  // record 4 is charted in row 5
     renderer.markRecord(99);
-    EXPECT_FALSE(marker->visible());
+    EXPECT_FALSE(renderer.markerShown());
 
     int clicked = 0;
     QObject::connect(&renderer, &ChartRenderer::recordClicked, [&clicked](int record) { clicked = record; });
@@ -225,8 +230,8 @@ TEST_F(ChartRendererTest, TheMarkerStandsAtTheShownRecordAndAClickNamesTheRecord
 
     renderer.setKeyAxis(ChartRenderer::KeyAxis::Time);
     renderer.markRecord(4);
-    EXPECT_DOUBLE_EQ(marker->point1->key(), chart.rowTimes[4]);
     plot.replot();
+    EXPECT_NEAR(renderer.markerKey(), chart.rowTimes[4], plot.xAxis->pixelToCoord(1) - plot.xAxis->pixelToCoord(0));
     EXPECT_EQ(renderer.recordAt(QPoint(static_cast<int>(plot.xAxis->coordToPixel(chart.rowTimes[5] + 2)), 40)), 5);
 }
 

@@ -225,7 +225,9 @@ TEST_F(RegressionTest, ScreenshotNeverOverwritesACaptureAndNamesAPngOnlyWhenOneE
         const std::size_t start = said.rfind(' ', png) == std::string::npos ? 0 : said.rfind(' ', png) + 1;
         const std::string pngPath = said.substr(start, png + 4 - start);
         EXPECT_TRUE(QFile::exists(QString::fromStdString(pngPath))) << said;
-        if (!c.converterFound) EXPECT_NE(said.find("nconvert"), std::string::npos) << said;
+        if (!c.converterFound) {
+            EXPECT_NE(said.find("nconvert"), std::string::npos) << said;
+        }
         QFile::remove(QString::fromStdString(pngPath));
     }
 }
