@@ -23,9 +23,14 @@ ViewerCommandLine parseViewerCommandLine(const QStringList& arguments) {
         result.text = QStringLiteral("skarna-viewer: %1\nTry 'skarna-viewer --help'.\n").arg(parser.errorText());
         return result;
     }
-    if (parser.isSet(help)) {
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         result.action = ViewerCommandLine::Action::ShowHelp;
-        result.text = parser.helpText();
+        // The usage line names the program as users type it, however it was started.
+        QString text = parser.helpText();
+        const qsizetype name = text.indexOf(QLatin1String("Usage: ")) + 7;
+        const qsizetype end = text.indexOf(QLatin1String(" [options]"));
+        if (name >= 7 && end > name) text.replace(name, end - name, QStringLiteral("skarna-viewer"));
+        result.text = text;
         return result;
     }
     if (parser.isSet(version)) {

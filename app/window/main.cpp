@@ -10,13 +10,12 @@
 #include "viewer/NumberFormat.h"
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("skarna-viewer"));
-    QApplication::setApplicationVersion(QLatin1String(skarna::programVersion()));
-    QApplication::setStyle(QStringLiteral("Fusion"));
-
+    // The command line is read before the window system is asked for: --help,
+    // --version and a usage error need no display.
+    QStringList arguments;
+    for (int k = 0; k < argc; ++k) arguments << QString::fromLocal8Bit(argv[k]);
     using skarna::window::ViewerCommandLine;
-    const ViewerCommandLine commandLine = skarna::window::parseViewerCommandLine(QApplication::arguments());
+    const ViewerCommandLine commandLine = skarna::window::parseViewerCommandLine(arguments);
     switch (commandLine.action) {
     case ViewerCommandLine::Action::ShowHelp:
     case ViewerCommandLine::Action::ShowVersion:
@@ -28,6 +27,11 @@ int main(int argc, char* argv[]) {
     case ViewerCommandLine::Action::OpenWindow:
         break;
     }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("skarna-viewer"));
+    QApplication::setApplicationVersion(QLatin1String(skarna::programVersion()));
+    QApplication::setStyle(QStringLiteral("Fusion"));
 
     skarna::DecoderSession session;
     session.display.decimalSeparator = skarna::decimalSeparatorFromEnvironment();

@@ -183,7 +183,7 @@ TEST(ViewerCommandLine, HelpVersionFilesAndUnknownOptions) {
         {{"skarna-viewer"}, Action::OpenWindow, {}, ""},
         {{"skarna-viewer", "a.kss", "b.csv"}, Action::OpenWindow, {"a.kss", "b.csv"}, ""},
         {{"skarna-viewer", "--", "-odd.kss"}, Action::OpenWindow, {"-odd.kss"}, ""},
-        {{"skarna-viewer", "--help"}, Action::ShowHelp, {}, "--version"},
+        {{"skarna-viewer", "--help"}, Action::ShowHelp, {}, "Usage: skarna-viewer [options] [FILE...]"},
         {{"skarna-viewer", "--version"}, Action::ShowVersion, {}, "skarna-viewer "},
         {{"skarna-viewer", "--csv", "a.kss"}, Action::UsageError, {}, "csv"},
         {{"skarna-viewer", "-x"}, Action::UsageError, {}, "Try 'skarna-viewer --help'"},
