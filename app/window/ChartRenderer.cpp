@@ -307,13 +307,19 @@ void ChartRenderer::fitValueAxis() {
         plot_->yAxis->setRange(axis.minimum, axis.maximum);
         return;
     }
-    plot_->yAxis->rescale(true);
-    QCPRange range = plot_->yAxis->range();
+    double lowest = std::numeric_limits<double>::max(), highest = std::numeric_limits<double>::lowest();
+    for (const double value : content_->values) {
+        if (!std::isfinite(value)) continue;
+        lowest = std::min(lowest, value);
+        highest = std::max(highest, value);
+    }
+    QCPRange range = lowest <= highest ? QCPRange(lowest, highest) : QCPRange(0, 0);
     // Bars stand on zero: their heights are only worth comparing with zero in view.
     if (bars) range.expand(0.0);
     const double margin = range.size() > 0 ? range.size() * 0.05 : std::max(0.5, std::abs(range.upper) * 0.05);
-    plot_->yAxis->setRange(bars && range.lower == 0 ? 0 : range.lower - margin,
-                           bars && range.upper == 0 ? 0 : range.upper + margin);
+    const bool lowerOnZero = bars && range.lower == 0;
+    const bool upperOnZero = bars && range.upper == 0 && range.lower < 0;
+    plot_->yAxis->setRange(lowerOnZero ? 0 : range.lower - margin, upperOnZero ? 0 : range.upper + margin);
 }
 
 void ChartRenderer::resetZoom() {

@@ -133,6 +133,15 @@ TEST_F(ChartRendererTest, BarsStandOnZeroOrAFixedRangeAndLinesFitTheirValues) {
     renderer.show(chart, '.');
     EXPECT_GE(plot.yAxis->range().upper, 41.0);
 
+    // Bars of nothing but zeros stand on the axis, not in the middle of it.
+    chart.values.assign(4, 0.0);
+    chart.valueAxis = {};
+    ++chart.revision;
+    renderer.show(chart, '.');
+    EXPECT_EQ(plot.yAxis->range().lower, 0.0);
+    EXPECT_GT(plot.yAxis->range().upper, 0.0);
+    chart.values = {11, 21, 31, 41};
+
     // A line leaves neither zero nor a fixed range in view, only its values.
     chart.kind = ChartKind::Line;
     chart.valueAxis = {false, 4, 13};

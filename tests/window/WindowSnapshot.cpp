@@ -1,7 +1,8 @@
 // Loads capture files into the real window, selects a channel and saves a
 // picture of the whole window (menu bar included) as PNG:
 //   skarna_window_snapshot OUT.png [--channel N] [--tab N] [--record N] [--time-axis] [--line]
-//                          [--panel-height PX] FILE...
+//                          [--panel-height PX] [--about] FILE...
+// --about pictures the Info box instead of the window.
 // Paths given relative to the working folder stay relative in the status line.
 #include <QApplication>
 #include <QPixmap>
@@ -12,6 +13,7 @@
 #include <cstdio>
 
 #include "app/DecoderSession.h"
+#include "app/window/AboutBox.h"
 #include "app/window/MainWindow.h"
 #include "app/window/TabControl.h"
 
@@ -21,16 +23,17 @@ int main(int argc, char* argv[]) {
     QStringList arguments = QApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
         std::fprintf(stderr,
-                     "usage: skarna_window_snapshot OUT.png [--channel N] [--tab N] [--record N] [--time-axis] [--line] [--panel-height PX] FILE...\n");
+                     "usage: skarna_window_snapshot OUT.png [--channel N] [--tab N] [--record N] [--time-axis] [--line] [--panel-height PX] [--about] FILE...\n");
         return 2;
     }
     const QString output = arguments.takeFirst();
     int channel = -1, tab = -1, record = 0, panelHeight = 0;
-    bool timeAxis = false, line = false;
+    bool timeAxis = false, line = false, about = false;
     while (!arguments.isEmpty() && arguments.front().startsWith(QLatin1String("--"))) {
         const QString option = arguments.takeFirst();
         if (option == QLatin1String("--time-axis")) timeAxis = true;
         else if (option == QLatin1String("--line")) line = true;
+        else if (option == QLatin1String("--about")) about = true;
         else if (arguments.isEmpty()) return 2;
         else if (option == QLatin1String("--channel")) channel = arguments.takeFirst().toInt();
         else if (option == QLatin1String("--tab")) tab = arguments.takeFirst().toInt();
@@ -55,5 +58,10 @@ int main(int argc, char* argv[]) {
         splitter->setSizes({panelHeight, total - panelHeight});
     }
     QTest::qWait(300);
+    if (about) {
+        window.MnuInfo()->trigger();
+        QTest::qWait(200);
+        return window.Info()->grab().save(output) ? 0 : 1;
+    }
     return window.grab().save(output) ? 0 : 1;
 }
