@@ -192,6 +192,7 @@ int ChartRenderer::rowOfKey(double key) const {
 
 void ChartRenderer::draw(const ChartContent& content) {
     plot_->clearPlottables();
+    impulses_.clear();
     rows_ = 0;
     timeRows_.clear();
     const int rows = content.rows;
@@ -228,7 +229,12 @@ void ChartRenderer::draw(const ChartContent& content) {
         group->setSpacingType(QCPBarsGroup::stAbsolute);
         group->setSpacing(0);
     }
-    const int plotWidth = std::max(1, plot_->axisRect()->width());
+    // Before the first replot the plot's area is not laid out yet: then most of the widget's width.
+    const int plotWidth = std::max({1, plot_->axisRect()->width(), plot_->width() * 4 / 5});
+    // More bars than pixels: each bar is drawn as a line up from zero, which the
+    // chart thins to what a pixel column can show; drawn as bars, ten thousand
+    // of them overpaint each other for most of the load's time.
+    thinBars_ = content.kind == ChartKind::Bar && static_cast<int>(order.size()) * columns > plotWidth;
     bool anyLegend = false;
     for (int column = 0; column < columns; ++column) {
         QVector<double> keys, values;
@@ -242,7 +248,9 @@ void ChartRenderer::draw(const ChartContent& content) {
                 keys.push_back((key + lastKey) / 2);
                 values.push_back(std::nan(""));
             }
-            keys.push_back(key);
+            // Thin bars of several series stand side by side within their row, as grouped bars do.
+            const double offset = thinBars_ && !byTime ? (column - (columns - 1) / 2.0) * 0.8 / columns : 0.0;
+            keys.push_back(key + offset);
             values.push_back(content.values[static_cast<std::size_t>((row - 1) * columns + column)]);
             lastKey = key;
         }
@@ -250,7 +258,15 @@ void ChartRenderer::draw(const ChartContent& content) {
         const QString name = legendText(content, column);
         anyLegend = anyLegend || !name.isEmpty();
         QCPAbstractPlottable* plottable = nullptr;
-        if (content.kind == ChartKind::Bar) {
+        if (thinBars_) {
+            QCPGraph* graph = plot_->addGraph(plot_->xAxis, plot_->yAxis);
+            graph->setLineStyle(QCPGraph::lsImpulse);
+            graph->setAdaptiveSampling(true);
+            graph->setAntialiased(false);
+            graph->setData(keys, values, true);
+            impulses_.push_back({graph, colour});
+            plottable = graph;
+        } else if (content.kind == ChartKind::Bar) {
             auto* bars = new QCPBars(plot_->xAxis, plot_->yAxis);
             if (byTime) {
                 bars->setWidthType(QCPBars::wtAbsolute);
@@ -338,7 +354,21 @@ void ChartRenderer::resetZoom() {
 
 void ChartRenderer::queueReplot() { plot_->replot(QCustomPlot::rpQueuedReplot); }
 
+// A thin bar is as wide as a bar of its row would be, at least a pixel.
+void ChartRenderer::widenThinBars() {
+    if (impulses_.empty()) return;
+    const int columns = std::max(1, static_cast<int>(impulses_.size()));
+    const double pixelsPerRow = keyAxis_ == KeyAxis::Records ? plot_->axisRect()->width() / plot_->xAxis->range().size() : 0;
+    const double width = std::max(1.0, std::floor(0.8 * pixelsPerRow / columns));
+    for (const auto& [graph, colour] : impulses_) {
+        QPen pen(colour, width);
+        pen.setCapStyle(Qt::FlatCap);
+        graph->setPen(pen);
+    }
+}
+
 void ChartRenderer::keepKeyRangeOnRecords(double lower, double upper) {
+    widenThinBars();
     if (rows_ <= 0) return;
     double first = 0.5, last = rows_ + 0.5;
     if (keyAxis_ == KeyAxis::Time) {
@@ -384,7 +414,10 @@ QString ChartRenderer::toolTipAt(const QPoint& position) const {
     int dataIndex = -1;
     QCPAbstractPlottable* hit = plot_->plottableAt(position, false, &dataIndex);
     if (!hit || dataIndex < 0 || !hit->interface1D() || dataIndex >= hit->interface1D()->dataCount()) return idleToolTip_;
-    const int row = rowOfKey(hit->interface1D()->dataMainKey(dataIndex));
+    // A thin bar is found by the pointer's place along the key axis: the hit's
+    // own index points into the thinned lines, a few rows off.
+    const double key = thinBars_ ? plot_->xAxis->pixelToCoord(position.x()) : hit->interface1D()->dataMainKey(dataIndex);
+    const int row = rowOfKey(key);
     if (row < 1 || row > content_->rows) return idleToolTip_;
     QString text = QStringLiteral("#%1").arg(recordOfRow(*content_, row));
     if (row <= static_cast<int>(content_->rowLabels.size()))
@@ -446,6 +479,7 @@ bool ChartRenderer::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::Resize:
         setTickCount();
+        widenThinBars();
         break;
     default:
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QPixmap>
 #include <QPoint>
@@ -12,6 +13,7 @@
 #include "viewer/ChartContent.h"
 
 class QCustomPlot;
+class QCPGraph;
 
 namespace skarna::window {
 
@@ -72,6 +74,7 @@ private:
     void draw(const ChartContent& content);
     void fitValueAxis();
     void keepKeyRangeOnRecords(double lower, double upper);
+    void widenThinBars();
     void placeLegend(bool shown);
     void setTickCount();
     double keyOfRow(int row) const;
@@ -88,6 +91,9 @@ private:
     int rows_ = 0;
     // Time axis: the rows that have a time, ordered by it.
     std::vector<std::pair<double, int>> timeRows_;
+    // Bars drawn as lines up from zero, where there are more of them than pixels.
+    bool thinBars_ = false;
+    std::vector<std::pair<QCPGraph*, QColor>> impulses_;
     MarkerLine* marker_ = nullptr;
     int markedRecord_ = 0;
     QPoint pressedAt_;

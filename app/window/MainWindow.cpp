@@ -400,7 +400,9 @@ void MainWindow::buildStatusLine(double dpi) {
     Text4_->setMinimumWidth(twipsToPixels(1500, dpi));
     setTextColour(Text4_, colourFromBgr(0x00808080), QPalette::Text);
     Text2_ = makeStatusBox(line, "Text2", place::Text2, dpi);
-    Text2_->setFixedWidth(twipsToPixels(place::Text2.width, dpi));
+    // Wide enough for the largest position a full table gives.
+    const int positionWidth = Text2_->fontMetrics().horizontalAdvance(QStringLiteral("#10000 / 10000")) + 12;
+    Text2_->setFixedWidth(std::max(twipsToPixels(place::Text2.width, dpi), positionWidth));
     Text2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setTextColour(Text2_, QApplication::palette("QMenu").color(QPalette::WindowText), QPalette::Text);
 

@@ -261,6 +261,28 @@ TEST_F(ChartRendererTest, HoverTextGivesTheValueInTheChannelsFormWithItsUnit) {
     EXPECT_EQ(tipAt(2, 1), "#2  12:00:02\nseries 1: 0x53");
 }
 
+TEST_F(ChartRendererTest, MoreBarsThanPixelsAreDrawnAsLinesUpFromZeroThatWidenWhenZoomedIn) {
+    plot.show();
+    ChartContent chart = content(3000, 1, ChartKind::Bar);
+    renderer.show(chart, '.');
+    plot.replot();
+    auto* bars = qobject_cast<QCPGraph*>(plot.plottable(0));
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->lineStyle(), QCPGraph::lsImpulse);
+    EXPECT_EQ(bars->dataCount(), 3000);
+    EXPECT_EQ(bars->pen().color(), QColor(0, 84, 166));
+    EXPECT_EQ(bars->pen().widthF(), 1.0);
+    const QPoint onRow(static_cast<int>(plot.xAxis->coordToPixel(1500)), static_cast<int>(plot.yAxis->coordToPixel(100)));
+    // The record under the pointer, to the few rows that one pixel column holds.
+    const QString tip = renderer.toolTipAt(onRow);
+    const double rowsPerPixel = 3000.0 / plot.axisRect()->width();
+    EXPECT_NEAR(tip.section(' ', 0, 0).mid(1).toInt(), 1500, rowsPerPixel + 1) << tip.toStdString();
+
+    // Zoomed in to a few rows, each is as wide as a bar of its row.
+    plot.xAxis->setRange(100.5, 110.5);
+    EXPECT_GE(bars->pen().widthF(), 0.8 * plot.axisRect()->width() / 10 - 1);
+}
+
 TEST_F(ChartRendererTest, SavesTheChartAsPngSvgAndPdf) {
     renderer.show(content(20, 1, ChartKind::Bar), '.');
     QTemporaryDir folder;

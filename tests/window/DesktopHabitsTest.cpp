@@ -171,6 +171,14 @@ TEST_F(DesktopHabitsTest, ALongStatusIsElidedInTheMiddleWithTheWholeTextInTheToo
     EXPECT_LE(window->Text4()->fontMetrics().horizontalAdvance(shown), window->Text4()->width());
 }
 
+TEST_F(DesktopHabitsTest, TheRecordPositionOfAFullTableIsShownWhole) {
+    openWindow();
+    session->view.Text2 = "#10000 / 10000";
+    window->showView();
+    EXPECT_LE(window->Text2()->fontMetrics().horizontalAdvance(window->Text2()->text()),
+              window->Text2()->width() - 2 * window->Text2()->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+}
+
 TEST(ViewerCommandLine, HelpVersionFilesAndUnknownOptions) {
     using Action = window::ViewerCommandLine::Action;
     struct Case {
