@@ -671,9 +671,8 @@ void MainWindow::noteProgress(const BatchProgress& progress) {
 
 void MainWindow::openKissCommand() {
     if (session_.loading) return;  // one batch at a time
-    const auto list = session_.view.List3.entries();
     openKissFiles(session_, [this](const BatchProgress& progress) { noteProgress(progress); });
-    if (session_.view.List3.entries() != list || !session_.inputPath.empty()) afterBatch();
+    afterBatch();
 }
 
 void MainWindow::openCsvCommand() {

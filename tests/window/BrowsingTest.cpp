@@ -1,3 +1,7 @@
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
 #include <QTest>
 #include <qcustomplot.h>
 
@@ -96,6 +100,23 @@ TEST_F(BrowsingTest, AClickOnABarShowsItsRecordWhichTheMarkerThenFollows) {
     EXPECT_EQ(window->MSChart1Renderer().markedRecord(), 4);
     QTest::keyClick(window.get(), Qt::Key_Left);
     EXPECT_EQ(window->MSChart1Renderer().markedRecord(), 3);
+}
+
+TEST_F(BrowsingTest, TheChartMenuCopiesTheImageAndResetsTheZoom) {
+    QStringList entries;
+    for (QAction* action : window->chartMenu()->actions()) entries << action->text().remove('&');
+    EXPECT_EQ(entries, (QStringList{"Save chart as...", "Copy image", "Reset zoom"}));
+    EXPECT_EQ(window->MSChart1()->contextMenuPolicy(), Qt::CustomContextMenu);
+
+    QCustomPlot* plot = window->MSChart1();
+    plot->xAxis->setRange(2, 3);
+    window->chartMenu()->findChild<QAction*>("ResetZoom")->trigger();
+    EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, 0.5);
+    EXPECT_DOUBLE_EQ(plot->xAxis->range().upper, 5.5);
+
+    QApplication::clipboard()->clear();
+    window->chartMenu()->findChild<QAction*>("CopyChart")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->image().size(), plot->size());
 }
 
 TEST_F(BrowsingTest, Check1SwitchesTheChartBetweenBarsAndAThickLine) {
