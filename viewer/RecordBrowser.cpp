@@ -20,14 +20,32 @@ void showValue(ChannelRow& row, DisplayForm form, double value, char decimalSepa
     if (auto text = displayText(form, value, decimalSeparator)) row.valueText = std::move(*text);
 }
 
+// Whether record n's own frame wrote the channel.
+bool carriedBy(const TelemetryStore& store, ChannelGroup group, int channel, int n) {
+    switch (group) {
+    case ChannelGroup::Beacon: return store.beaconAt(n).values.wasWritten(channel);
+    case ChannelGroup::Eps: return store.epsAt(n).values.wasWritten(channel);
+    case ChannelGroup::Obc: return store.obcAt(n).values.wasWritten(channel);
+    }
+    return true;
+}
+
 // Record n's values in their display forms, into the rows of the group's
 // channels from 'first' to 'last'.
 void showValues(const Viewer& viewer, ChannelGroup group, int n, int first = 0, int last = CHANNEL_COUNT - 1) {
     for (const ChannelDefinition& row : channelDefinitions(group)) {
-        if (row.channel < first || row.channel > last) continue;
-        showValue(viewer.view.panel.rows[static_cast<std::size_t>(row.channel)], row.form,
-                  viewer.store.valueAt(row.channel, n), viewer.settings.decimalSeparator);
+        if (row.channel < first || row.channel > last || row.form == DisplayForm::None) continue;
+        ChannelRow& panelRow = viewer.view.panel.rows[static_cast<std::size_t>(row.channel)];
+        showValue(panelRow, row.form, viewer.store.valueAt(row.channel, n), viewer.settings.decimalSeparator);
+        panelRow.carried = carriedBy(viewer.store, group, row.channel, n);
     }
+}
+
+// The message belongs to a beacon record; once a record of another group is
+// shown it no longer describes anything in view.
+void forgetMessage(MainWindowView& view) {
+    view.Label8.clear();
+    view.Label8Carried = true;
 }
 
 int selectedCount(const Viewer& viewer) {
@@ -62,10 +80,13 @@ void showBeaconRecord(const Viewer& viewer, int n) {
     showValues(viewer, ChannelGroup::Beacon, n);
     viewer.view.Label3 = record.time;
     // Only a text-message frame replaces the message; others leave the last one in view.
-    if (viewer.store.valueAt(DATA_TYPE_CHANNEL, n) == TEXT_MESSAGE_TYPE) viewer.view.Label8 = record.message;
+    const bool ownMessage = viewer.store.valueAt(DATA_TYPE_CHANNEL, n) == TEXT_MESSAGE_TYPE;
+    if (ownMessage) viewer.view.Label8 = record.message;
+    viewer.view.Label8Carried = ownMessage;
 }
 
 void showEpsRecord(const Viewer& viewer, int n) {
+    forgetMessage(viewer.view);
     showValues(viewer, ChannelGroup::Eps, n);
     viewer.view.Label3 = viewer.store.epsAt(n).time;
 }
@@ -88,6 +109,7 @@ void showObcRecord(const Viewer& viewer, int n) {
     const TelemetryStore& store = viewer.store;
     const ObcRecord& record = store.obcAt(n);
     MainWindowView& view = viewer.view;
+    forgetMessage(view);
     view.Label12 = formatHex0(store.valueAt(DATA_FLAG_CHANNEL, n));
     view.Label6 = "GNSS Time    :  " + record.gnssTime;
     view.Label7 = "Ext RTC Time :  " + formatGeneral(store.valueAt(EXT_RTC_TIME_CHANNEL, n), viewer.settings.decimalSeparator) + " s";

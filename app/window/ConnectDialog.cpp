@@ -1,41 +1,22 @@
 #include "app/window/ConnectDialog.h"
 
+#include "app/window/WindowSettings.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
 
 namespace skarna::window {
-namespace {
 
-const QString HOST_KEY = QStringLiteral("live/host");
-const QString PORT_KEY = QStringLiteral("live/port");
-
-}  // namespace
-
-ServerAddress rememberedServer() {
-    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("skarna"), QStringLiteral("skarna-viewer"));
-    ServerAddress server{settings.value(HOST_KEY, QString::fromLatin1(DEFAULT_KISS_SERVER_HOST)).toString().toStdString(),
-                         static_cast<std::uint16_t>(settings.value(PORT_KEY, DEFAULT_KISS_SERVER_PORT).toUInt())};
-    if (server.host.empty() || server.port == 0) server = {DEFAULT_KISS_SERVER_HOST, DEFAULT_KISS_SERVER_PORT};
-    return server;
-}
-
-void rememberServer(const ServerAddress& server) {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("skarna"), QStringLiteral("skarna-viewer"));
-    settings.setValue(HOST_KEY, QString::fromStdString(server.host));
-    settings.setValue(PORT_KEY, server.port);
-}
-
-std::optional<ServerAddress> askForServer(QWidget* parent) {
+std::optional<ServerAddress> askForServer(QWidget* parent, WindowSettings& settings) {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("ConnectDialog"));
     dialog.setWindowTitle(QStringLiteral("Connect to KISS Server"));
-    const ServerAddress offered = rememberedServer();
+    const ServerAddress offered = settings.liveServer();
     auto* host = new QLineEdit(QString::fromStdString(offered.host), &dialog);
     host->setObjectName(QStringLiteral("host"));
     auto* port = new QSpinBox(&dialog);
@@ -70,7 +51,7 @@ std::optional<ServerAddress> askForServer(QWidget* parent) {
         dialog.accept();
     });
     if (dialog.exec() != QDialog::Accepted || !chosen) return std::nullopt;
-    rememberServer(*chosen);
+    settings.setLiveServer(*chosen);
     return chosen;
 }
 

@@ -21,17 +21,18 @@ constexpr int INDICATOR_CHARACTERS = 52;
 
 }  // namespace
 
-LiveControls::LiveControls(DecoderSession& session, QMenu* fileMenu, QAction* before, QStatusBar* statusBar,
-                           std::function<void()> showView, QObject* parent)
+LiveControls::LiveControls(DecoderSession& session, WindowSettings& settings, QMenu* fileMenu, QAction* before,
+                           QStatusBar* statusBar, std::function<void()> showView, QObject* parent)
     : QObject(parent), session_(session), showView_(std::move(showView)), connection_(new LiveConnection(session, this)) {
-    askForServer = [fileMenu] { return window::askForServer(fileMenu->parentWidget()); };
+    askForServer = [fileMenu, &settings] { return window::askForServer(fileMenu->parentWidget(), settings); };
 
-    connect_ = new QAction(QStringLiteral("Connect to KISS Server\u2026"), this);
+    connect_ = new QAction(QStringLiteral("Connect to &KISS Server\u2026"), this);
     connect_->setObjectName(QStringLiteral("MnuConnect"));
-    follow_ = new QAction(QStringLiteral("Follow Capture File\u2026"), this);
+    follow_ = new QAction(QStringLiteral("&Follow Capture File\u2026"), this);
     follow_->setObjectName(QStringLiteral("MnuFollow"));
-    disconnect_ = new QAction(QStringLiteral("Disconnect"), this);
+    disconnect_ = new QAction(QStringLiteral("&Disconnect"), this);
     disconnect_->setObjectName(QStringLiteral("MnuDisconnect"));
+    // Between the Open commands and Exit, set apart by separators.
     fileMenu->insertActions(before, {connect_, follow_, disconnect_});
     fileMenu->insertSeparator(before);
     QObject::connect(connect_, &QAction::triggered, this, &LiveControls::connectCommand);

@@ -22,6 +22,7 @@ struct DecoderSession;
 namespace skarna::window {
 
 class LiveConnection;
+class WindowSettings;
 
 // What the window offers for a live pass: File > "Connect to KISS Server...",
 // "Follow Capture File..." and "Disconnect"; in the status line an indicator
@@ -33,8 +34,9 @@ class LiveControls final : public QObject {
 public:
     // The entries go into the File menu before `before` (its Exit entry), the
     // indicator and the button into the status bar; showView shows the view.
-    LiveControls(DecoderSession& session, QMenu* fileMenu, QAction* before, QStatusBar* statusBar,
-                 std::function<void()> showView, QObject* parent = nullptr);
+    // The server connected to last is kept in the settings.
+    LiveControls(DecoderSession& session, WindowSettings& settings, QMenu* fileMenu, QAction* before,
+                 QStatusBar* statusBar, std::function<void()> showView, QObject* parent = nullptr);
     ~LiveControls() override;
 
     // A batch is about to be loaded: the pass ends first, so that nothing

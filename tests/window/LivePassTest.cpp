@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -22,6 +21,7 @@
 #include "WindowFixture.h"
 #include "app/window/ConnectDialog.h"
 #include "app/window/LiveControls.h"
+#include "app/window/WindowSettings.h"
 
 namespace skarna::test {
 namespace {
@@ -163,9 +163,11 @@ TEST_F(LiveWindowTest, FollowingACaptureShowsWhatIsWrittenToIt) {
 }
 
 TEST(ConnectDialog, OffersTheServerUsedLastAndRefusesAHostItCannotTake) {
-    QStandardPaths::setTestModeEnabled(true);
-    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("skarna"), QStringLiteral("skarna-viewer")).clear();
-    EXPECT_EQ(window::rememberedServer().text(), "127.0.0.1:8100");
+    // The tests' own configuration folder, without a server kept by an earlier test.
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("skarna"), QStringLiteral("skarna-viewer"))
+        .remove(QStringLiteral("live"));
+    window::WindowSettings settings;
+    EXPECT_EQ(settings.liveServer().text(), "127.0.0.1:8100");
 
     // The dialog answered as a user would, once it is up.
     std::vector<std::string> offered;
@@ -188,16 +190,16 @@ TEST(ConnectDialog, OffersTheServerUsedLastAndRefusesAHostItCannotTake) {
         });
     };
     answer(QStringLiteral("::1"), 8001, false);
-    const auto chosen = window::askForServer(nullptr);
+    const auto chosen = window::askForServer(nullptr, settings);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->text(), "[::1]:8001");
-    EXPECT_EQ(window::rememberedServer().text(), "[::1]:8001");
+    EXPECT_EQ(window::WindowSettings().liveServer().text(), "[::1]:8001") << "kept for the next run";
 
     answer(QStringLiteral("my host"), 8001, true);
-    EXPECT_FALSE(window::askForServer(nullptr));
+    EXPECT_FALSE(window::askForServer(nullptr, settings));
     EXPECT_EQ(problemShown, "\"my host\" is not a host name or address");
     EXPECT_EQ(offered, (std::vector<std::string>{"127.0.0.1 8100", "::1 8001"}));
-    EXPECT_EQ(window::rememberedServer().text(), "[::1]:8001");
+    EXPECT_EQ(settings.liveServer().text(), "[::1]:8001");
 }
 
 }  // namespace
