@@ -113,6 +113,11 @@ void KissCaptureReader::takeTimeFrame() {
 }
 
 void KissCaptureReader::decodeFrame() {
+    if (sink_) {
+        const FrameBuffer& buffer = core_.frameBuffer;
+        sink_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime, {}});
+        return;
+    }
     const int notStoredBefore = core_.store.framesNotStored();
     try {
         decodeTelemetryFrame(core_);
