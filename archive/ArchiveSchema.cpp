@@ -23,7 +23,7 @@ CREATE TABLE frame (
     first_ms INTEGER NOT NULL,
     bytes    BLOB NOT NULL
 );
-CREATE INDEX frame_by_hash ON frame (hash);
+CREATE UNIQUE INDEX frame_by_hash ON frame (hash);
 CREATE INDEX frame_by_time ON frame (first_ms);
 CREATE TABLE reception (
     frame_id   INTEGER NOT NULL,

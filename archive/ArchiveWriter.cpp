@@ -14,7 +14,7 @@ constexpr std::int64_t NO_STATION = 0;
 struct ArchiveWriter::Statements {
     explicit Statements(SqliteConnection& db)
         : findFrame(db, "SELECT id, first_ms, bytes FROM frame WHERE hash = ?"),
-          insertFrame(db, "INSERT INTO frame (hash, first_ms, bytes) VALUES (?, ?, ?)"),
+          insertFrame(db, "INSERT OR IGNORE INTO frame (hash, first_ms, bytes) VALUES (?, ?, ?)"),
           moveFirstTime(db, "UPDATE frame SET first_ms = ? WHERE id = ?"),
           insertReception(db, "INSERT OR IGNORE INTO reception (frame_id, time_ms, source_id, station_id) VALUES (?, ?, ?, ?)"),
           findSource(db, "SELECT id FROM source WHERE name = ?"),
@@ -108,32 +108,34 @@ FrameAddition ArchiveWriter::addFrame(std::span<const std::uint8_t> bytes, std::
         station.empty() ? NO_STATION : idOf(s.findStation, s.insertStation, stations_, station);
 
     FrameAddition addition;
-    const std::int64_t hash = frameHash(bytes);
     std::int64_t frameId = 0;
-    std::int64_t firstMs = 0;
-    {
-        // Frames that share the key are told apart by their bytes.
-        StatementRun run(s.findFrame);
-        s.findFrame.bind(1, hash);
-        while (s.findFrame.step()) {
-            const auto stored = s.findFrame.blob(2);
-            if (std::equal(stored.begin(), stored.end(), bytes.begin(), bytes.end())) {
-                frameId = s.findFrame.integer(0);
-                firstMs = s.findFrame.integer(1);
-                break;
-            }
+    // A frame goes under its hash; when another frame holds that key, under
+    // the next free one (keys are never given up, so the chain never breaks).
+    // Most frames are new: the insert comes first and is the only step for them.
+    for (std::int64_t key = frameHash(bytes);; ++key) {
+        {
+            StatementRun run(s.insertFrame);
+            s.insertFrame.bind(1, key).bind(2, timeMs).bindBlob(3, bytes);
+            s.insertFrame.step();
         }
-    }
-    if (frameId == 0) {
-        StatementRun run(s.insertFrame);
-        s.insertFrame.bind(1, hash).bind(2, timeMs).bindBlob(3, bytes);
-        s.insertFrame.step();
-        frameId = sqlite3_last_insert_rowid(archive_.db().handle());
-        addition.newFrame = true;
-    } else if (timeMs < firstMs) {
-        StatementRun run(s.moveFirstTime);
-        s.moveFirstTime.bind(1, timeMs).bind(2, frameId);
-        s.moveFirstTime.step();
+        if (sqlite3_changes(archive_.db().handle()) > 0) {
+            frameId = sqlite3_last_insert_rowid(archive_.db().handle());
+            addition.newFrame = true;
+            break;
+        }
+        StatementRun run(s.findFrame);
+        s.findFrame.bind(1, key);
+        if (!s.findFrame.step()) throw SqliteError(SQLITE_CORRUPT, "a frame key was refused but is not in the archive");
+        const auto stored = s.findFrame.blob(2);
+        if (std::equal(stored.begin(), stored.end(), bytes.begin(), bytes.end())) {
+            frameId = s.findFrame.integer(0);
+            if (timeMs < s.findFrame.integer(1)) {
+                StatementRun move(s.moveFirstTime);
+                s.moveFirstTime.bind(1, timeMs).bind(2, frameId);
+                s.moveFirstTime.step();
+            }
+            break;
+        }
     }
     {
         StatementRun run(s.insertReception);

@@ -27,7 +27,7 @@ std::uint64_t littleEndianWord(const std::uint8_t* bytes, std::size_t count) {
 
 }  // namespace
 
-std::int64_t frameHash(std::span<const std::uint8_t> bytes) {
+std::int32_t frameHash(std::span<const std::uint8_t> bytes) {
     std::uint64_t h = SEED ^ bytes.size();
     std::size_t at = 0;
     for (; at + 8 <= bytes.size(); at += 8) {
@@ -40,7 +40,7 @@ std::int64_t frameHash(std::span<const std::uint8_t> bytes) {
         h = std::rotl(h ^ (word * WORD_FACTOR), 31) * STEP_FACTOR;
     }
     if (at < bytes.size()) h = std::rotl(h ^ (littleEndianWord(bytes.data() + at, bytes.size() - at) * WORD_FACTOR), 31) * STEP_FACTOR;
-    return std::bit_cast<std::int64_t>(finalMix(h));
+    return std::bit_cast<std::int32_t>(static_cast<std::uint32_t>(finalMix(h) >> 32));
 }
 
 }  // namespace skarna
