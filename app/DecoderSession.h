@@ -22,6 +22,7 @@ struct DecoderSession {
     MainWindowView view;
     AppConfig config;
     DisplaySettings display;
+    TextEncoding exportEncoding = TextEncoding::Latin1;  // how the report and the export write their texts
     std::string inputPath;  // the capture file being read, or read last
     Platform platform;
     bool loading = false;   // a batch of capture files is being read

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "export/ExportOutcome.h"
+
 namespace skarna {
 
 struct DecoderSession;
@@ -13,5 +15,10 @@ struct DecoderSession;
 bool writeCsvCommand(DecoderSession& session, const std::optional<std::string>& path = std::nullopt);
 bool writeTlmCommand(DecoderSession& session, const std::optional<std::string>& path = std::nullopt);
 void screenshotCommand(DecoderSession& session);
+
+// The same exports, saying what became of them (the command line names the
+// reason of a failure); none when refused while a batch loads.
+std::optional<ExportOutcome> runCsvExport(DecoderSession& session, const std::optional<std::string>& path = std::nullopt);
+std::optional<ExportOutcome> runTlmExport(DecoderSession& session, const std::optional<std::string>& path = std::nullopt);
 
 }  // namespace skarna

@@ -60,9 +60,9 @@ std::string csvTimeField(const std::string& time) {
 ExportOutcome writeCsvExport(const TelemetryStore& store, const ChannelPanel& panel, char decimalSeparator,
                              const ExportTarget& target) {
     const auto path = exportPathFor(target, "csv");
-    if (!path) return {ExportOutcome::Result::NoInputFile, {}};
+    if (!path) return {ExportOutcome::Result::NoInputFile, {}, {}};
 
-    ReplacingFile file(*path);
+    ReplacingFile file(*path, target.encoding);
     std::string line = "time;";
     for (const ChannelRow& row : panel.rows) line += row.caption + ";";
     file.write(line + LINE_END);
@@ -87,7 +87,8 @@ ExportOutcome writeCsvExport(const TelemetryStore& store, const ChannelPanel& pa
         line += LINE_END;
         file.write(line);
     }
-    return {file.commit() ? ExportOutcome::Result::Written : ExportOutcome::Result::Failed, *path};
+    const bool written = file.commit();
+    return {written ? ExportOutcome::Result::Written : ExportOutcome::Result::Failed, *path, file.failureReason()};
 }
 
 }  // namespace skarna

@@ -9,6 +9,7 @@ struct ExportOutcome {
     enum class Result { Written, NoInputFile, Failed };
     Result result = Result::Failed;
     std::string path;  // the file written, or the one that could not be
+    std::string reason;  // why it could not be ("Permission denied"); empty otherwise
     bool written() const { return result == Result::Written; }
 };
 

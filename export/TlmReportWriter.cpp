@@ -22,9 +22,9 @@ std::string padRight(const std::string& text, std::size_t width) {
 
 ExportOutcome writeTlmReport(const ChannelPanel& panel, const ExportTarget& target) {
     const auto path = exportPathFor(target, "tlm");
-    if (!path) return {ExportOutcome::Result::NoInputFile, {}};
+    if (!path) return {ExportOutcome::Result::NoInputFile, {}, {}};
 
-    ReplacingFile file(*path);
+    ReplacingFile file(*path, target.encoding);
     file.write("Skarna-1 Telemetry Report: " + fileNameOf(target.inputPath) + LINE_END);
     file.write(std::string(55, '=') + LINE_END);
     file.write(LINE_END);
@@ -34,7 +34,8 @@ ExportOutcome writeTlmReport(const ChannelPanel& panel, const ExportTarget& targ
         file.write(rowFields(rows[static_cast<std::size_t>(i)]) + PAIR_SEPARATOR +
                    rowFields(rows[static_cast<std::size_t>(i + 1)]) + LINE_END);
     }
-    return {file.commit() ? ExportOutcome::Result::Written : ExportOutcome::Result::Failed, *path};
+    const bool written = file.commit();
+    return {written ? ExportOutcome::Result::Written : ExportOutcome::Result::Failed, *path, file.failureReason()};
 }
 
 }  // namespace skarna

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "intake/CaptureKind.h"
+
+namespace skarna::cli {
+
+// The name that stands for standard input among the files and for standard
+// output as an output's PATH.
+inline constexpr const char* STANDARD_STREAM = "-";
+
+struct Show {
+    int channel;
+    int position;
+};
+
+// An output asked for: its PATH, or none for the default beside the capture
+// file read last.
+struct OutputRequest {
+    bool wanted = false;
+    std::optional<std::string> path;
+    bool pathWasSeparateWord = false;  // "--csv PATH" rather than "--csv=PATH"
+};
+
+// What the command line asks for.
+struct Options {
+    enum class Action { Decode, Help, Version };
+    Action action = Action::Decode;
+    std::optional<CaptureKind> kind;
+    OutputRequest csv;
+    OutputRequest tlm;
+    std::vector<Show> shows;
+    std::optional<char> decimalSeparator;  // none: the locale's
+    bool utf8 = false;
+    std::vector<std::string> files;
+};
+
+struct UsageError {
+    std::string text;
+};
+
+// The options and files of the command line; throws UsageError for an option
+// it does not know or a value it cannot take.
+Options parseCommandLine(int argc, const char* const* argv);
+
+// --help: the usage line, one entry per option of the table, and what the
+// exit status means.
+std::string usageText();
+
+}  // namespace skarna::cli

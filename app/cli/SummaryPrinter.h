@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdio>
+
+namespace skarna::cli {
+
+struct BatchRun;
+
+// The summary of a batch on `out` (stdout, or stderr when an output goes to
+// stdout): one line per file, the total, the counts of the store; and on
+// stderr each file that could not be read, and each file that gave no
+// telemetry frame, with the likely reason.
+void printSummary(std::FILE* out, const BatchRun& run);
+
+}  // namespace skarna::cli

@@ -1,0 +1,64 @@
+#include "app/cli/UsageChecks.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/cli/CaptureLook.h"
+#include "export/OutputDestination.h"
+
+namespace skarna::cli {
+namespace {
+
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void checkOutput(const OutputRequest& output, const char* option, bool readsStandardInput) {
+    if (!output.wanted) return;
+    if (!output.path) {
+        if (readsStandardInput) {
+            throw UsageError{std::string(option) + " without PATH writes beside the capture file, and standard input " +
+                             "has no folder: name a PATH (" + option + "=PATH, or " + option + "=- for standard output)"};
+        }
+        return;
+    }
+    const std::string& path = *output.path;
+    if (!output.pathWasSeparateWord || path == STANDARD_STREAM || !isRegularFile(path)) return;
+    const CaptureLook look = captureLookOf(path);
+    if (look == CaptureLook::KissFrames || look == CaptureLook::SatnogsLines) {
+        throw UsageError{std::string(option) + " " + path + " would write over " + path + ", which looks like a capture file. " +
+                         "To read it, end the options before the files (" + option + " -- FILE...) or put " + option +
+                         " after them; to replace it, write " + option + "=" + path};
+    }
+}
+
+}  // namespace
+
+bool writesToStandardOutput(const OutputRequest& output) {
+    if (!output.wanted || !output.path) return false;
+    if (*output.path == STANDARD_STREAM) return true;
+    const OutputDestination destination = outputDestinationOf(*output.path);
+    return destination.kind == OutputDestination::Kind::Descriptor && destination.descriptor == STDOUT_FILENO;
+}
+
+void checkUsage(const Options& options) {
+    const bool readsStandardInput =
+        std::find(options.files.begin(), options.files.end(), STANDARD_STREAM) != options.files.end();
+    // First, as it tells an old script's "--csv pass.kss" best.
+    checkOutput(options.csv, "--csv", readsStandardInput);
+    checkOutput(options.tlm, "--tlm", readsStandardInput);
+    if (options.files.empty()) throw UsageError{"no capture file given"};
+    if (readsStandardInput && options.files.size() > 1) {
+        throw UsageError{"- (standard input) is read alone: name no other FILE with it"};
+    }
+    if (readsStandardInput && ::isatty(STDIN_FILENO) == 1) {
+        throw UsageError{"- reads standard input, which is a terminal: pipe or redirect a capture into it"};
+    }
+    if (writesToStandardOutput(options.csv) && writesToStandardOutput(options.tlm)) {
+        throw UsageError{"--csv and --tlm cannot both go to standard output"};
+    }
+}
+
+}  // namespace skarna::cli
