@@ -54,7 +54,7 @@ std::string headerRefusal(const std::string& path, std::int64_t fileSize) {
     const bool pageCountValid = bigEndian(&header[92], 4) == bigEndian(&header[96], 4);
     const std::int64_t pageCount = bigEndian(&header[28], 4);
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return "is a damaged archive (page size)";
-    if (pageCountValid && fileSize < pageCount * pageSize) {
+    if (fileSize % pageSize != 0 || (pageCountValid && fileSize < pageCount * pageSize)) {
         return "is a truncated archive (" + std::to_string(fileSize) + " bytes of " +
                std::to_string(pageCount * pageSize) + ")";
     }
@@ -114,7 +114,8 @@ ArchiveOpening MissionArchive::open(const std::string& path, ArchiveAccess acces
     if (std::string refusal = headerRefusal(path, info.st_size); !refusal.empty()) {
         return {nullptr, refusalOf(path, refusal)};
     }
-    if (access == ArchiveAccess::Write && ::access(path.c_str(), W_OK) != 0) {
+    // A file without write permission is read-only for everyone, root too.
+    if (access == ArchiveAccess::Write && (::access(path.c_str(), W_OK) != 0 || (info.st_mode & 0222) == 0)) {
         return {nullptr, refusalOf(path, "is read-only: nothing can be added to it")};
     }
 
