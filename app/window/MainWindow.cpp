@@ -14,7 +14,9 @@
 #include <QTextCursor>
 #include <qcustomplot.h>
 
+#include "app/ArchiveSession.h"
 #include "app/DecoderSession.h"
+#include "app/window/ArchivePeriodDialog.h"
 #include "app/ExportCommands.h"
 #include "app/OpenCommands.h"
 #include "app/Startup.h"
@@ -85,7 +87,8 @@ void showText(Control* control, std::string& shown, const std::string& wanted, b
 MainWindow::MainWindow(DecoderSession& session, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                               Qt::MSWindowsFixedSizeDialogHint),
-      session_(session) {
+      session_(session),
+      archive_(std::make_unique<ArchiveSession>()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Skarna-1 Telemetry Decoder (Zelkan)"));
     setFont(defaultControlFont());
@@ -140,6 +143,8 @@ void MainWindow::buildMenus() {
     MnuOpenKissFile_->setObjectName(QStringLiteral("MnuOpenKissFile"));
     MnuOpenCSV_ = file->addAction(QStringLiteral("Open SatNOGS CSV"), this, &MainWindow::openCsvCommand);
     MnuOpenCSV_->setObjectName(QStringLiteral("MnuOpenCSV"));
+    MnuOpenArchive_ = file->addAction(QStringLiteral("Open Archive\u2026"), this, &MainWindow::openArchiveCommand);
+    MnuOpenArchive_->setObjectName(QStringLiteral("MnuOpenArchive"));
     // "Exit" has no action: the window is closed like any other.
     MenuFileExit_ = file->addAction(QStringLiteral("Exit"));
     MenuFileExit_->setObjectName(QStringLiteral("MenuFileExit"));
@@ -150,6 +155,22 @@ void MainWindow::buildMenus() {
     WriteCSVFile_->setObjectName(QStringLiteral("WriteCSVFile"));
     WriteTLMFile_ = tlm->addAction(QStringLiteral("Write TLM File"), this, &MainWindow::writeTlmCommand);
     WriteTLMFile_->setObjectName(QStringLiteral("WriteTLMFile"));
+
+    // The periods of the archive opened last; enabled once one is open.
+    MnuArchive_ = menuBar()->addMenu(QStringLiteral("Archive"));
+    MnuArchive_->setObjectName(QStringLiteral("MnuArchive"));
+    const std::pair<const char*, ArchivePeriodChoice> periods[] = {
+        {"Whole Mission", ArchivePeriodChoice::WholeMission},
+        {"Last Pass", ArchivePeriodChoice::LastPass},
+        {"Last Day", ArchivePeriodChoice::LastDay},
+        {"Last 30 Days", ArchivePeriodChoice::Last30Days},
+    };
+    for (const auto& [name, choice] : periods) {
+        const int code = static_cast<int>(choice);
+        MnuArchive_->addAction(QString::fromLatin1(name), this, [this, code] { archivePeriodCommand(code); });
+    }
+    MnuArchive_->addAction(QStringLiteral("From \u2026 To \u2026"), this, &MainWindow::archiveFromToCommand);
+    MnuArchive_->setEnabled(false);
 
     MnuInfo_ = menuBar()->addAction(QStringLiteral("Info"), this, &MainWindow::infoCommand);
     MnuInfo_->setObjectName(QStringLiteral("MnuInfo"));
@@ -353,7 +374,7 @@ void MainWindow::showDebugText() {
 void MainWindow::optionClicked(int channel) {
     session_.view.panel.rows[static_cast<std::size_t>(channel)].chosen = true;
     selectChannel(session_.viewer(), channel);
-    showView();
+    showArchiveView();
 }
 
 void MainWindow::scrollActionTriggered(int action) {
@@ -367,13 +388,13 @@ void MainWindow::scrollThumbReleased() { runScroll(HScroll1_->sliderPosition());
 void MainWindow::runScroll(int position) {
     session_.view.HScroll1.position = position;
     onScroll(session_.viewer());
-    showView();
+    showArchiveView();
 }
 
 void MainWindow::check1Clicked(bool checked) {
     session_.view.Check1 = checked;
     drawChannel(session_.viewer(), session_.view.selectedChannel);
-    showView();
+    showArchiveView();
 }
 
 void MainWindow::noteProgress(const BatchProgress& progress) {
@@ -423,6 +444,39 @@ void MainWindow::screenshotCommand() {
 }
 
 void MainWindow::infoCommand() { info_->showCentred(); }
+
+void MainWindow::showArchiveView() {
+    archive_->viewChanged(session_, MSChart1_->axisRect()->width());
+    showView();
+}
+
+void MainWindow::openArchiveCommand() {
+    if (session_.loading) return;
+    FileOpenRequest request;
+    request.filters = {{"Mission Archives", "*.db"}, {"All Files", "*"}};
+    const auto chosen = session_.platform.fileDialog->chooseFiles(request);
+    if (!chosen || chosen->empty()) return;
+    const std::string refusal = archive_->open(session_, chosen->front(), MSChart1_->axisRect()->width());
+    if (!refusal.empty()) {
+        session_.view.Text4 = refusal;
+        session_.platform.messages->showInformation(refusal, "Open Archive");
+    } else {
+        MnuArchive_->setEnabled(true);
+    }
+    showView();
+}
+
+void MainWindow::archivePeriodCommand(int choice) {
+    archive_->choosePeriod(session_, static_cast<ArchivePeriodChoice>(choice), MSChart1_->axisRect()->width());
+    showView();
+}
+
+void MainWindow::archiveFromToCommand() {
+    ArchivePeriodDialog dialog(archive_->boundedPeriod(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    archive_->choosePeriod(session_, dialog.period(), MSChart1_->axisRect()->width());
+    showView();
+}
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (!event->mimeData()->hasUrls()) return;

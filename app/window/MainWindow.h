@@ -17,6 +17,7 @@
 class QCustomPlot;
 
 namespace skarna {
+class ArchiveSession;
 struct DecoderSession;
 struct BatchProgress;
 }  // namespace skarna
@@ -86,6 +87,9 @@ public:
     QAction* WriteCSVFile() const { return WriteCSVFile_; }
     QAction* WriteTLMFile() const { return WriteTLMFile_; }
     QAction* MnuInfo() const { return MnuInfo_; }
+    QAction* MnuOpenArchive() const { return MnuOpenArchive_; }
+    QMenu* MnuArchive() const { return MnuArchive_; }
+    ArchiveSession& archive() const { return *archive_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -111,6 +115,11 @@ private:
     void writeTlmCommand();
     void screenshotCommand();
     void infoCommand();
+    void openArchiveCommand();
+    void archivePeriodCommand(int choice);
+    void archiveFromToCommand();
+    // The archive's part after a change of the view, then the view shown.
+    void showArchiveView();
     void noteProgress(const BatchProgress& progress);
     void showDebugText();
 
@@ -148,6 +157,9 @@ private:
     QAction* WriteCSVFile_ = nullptr;
     QAction* WriteTLMFile_ = nullptr;
     QAction* MnuInfo_ = nullptr;
+    QAction* MnuOpenArchive_ = nullptr;
+    QMenu* MnuArchive_ = nullptr;
+    std::unique_ptr<ArchiveSession> archive_;
 
     std::unique_ptr<ChannelRowWidgets> rows_;
     std::unique_ptr<ChartRenderer> chart1_;
