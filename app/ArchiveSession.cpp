@@ -80,12 +80,12 @@ void ArchiveSession::choosePeriod(DecoderSession& session, const ArchivePeriod& 
     period_ = period;
     load_ = loadArchivePeriod(session, *reader_, archive_->path(), period, PeriodEndKept::Newest, &frameIds_);
     const ArchiveOverview overview = reader_->overview();
-    summary_ = "Archive: " + groupedCount(static_cast<unsigned long long>(overview.frames)) + " frames; period " +
-               (load_.framesInPeriod > 0 ? periodText(boundedPeriod()) : std::string("empty")) + ": " +
-               groupedCount(static_cast<unsigned long long>(load_.framesInPeriod)) + " frames";
+    summary_ = "Archive " + groupedCount(static_cast<unsigned long long>(overview.frames)) + " frames; period " +
+               groupedCount(static_cast<unsigned long long>(load_.framesInPeriod)) + " frames" +
+               (load_.framesInPeriod > 0 ? ", " + periodText(boundedPeriod()) : std::string());
     if (load_.framesLeftOut > 0) {
-        summary_ += ", the newest " + groupedCount(static_cast<unsigned long long>(load_.framesDecoded)) +
-                    " in the records, the chart from the archive";
+        summary_ += "; records: the newest " + groupedCount(static_cast<unsigned long long>(load_.framesDecoded)) +
+                    ", chart: all";
     }
     viewChanged(session, chartWidth);
 }
@@ -113,12 +113,14 @@ void ArchiveSession::viewChanged(DecoderSession& session, int chartWidth) {
 }
 
 void ArchiveSession::showDetails(DecoderSession& session) {
-    std::string text = summary_;
+    session.view.loadSummary = summary_;
+    // The status line: where the record shown came from.
+    std::string text = archive_->path();
     const int beacon = shownBeaconRecord(session);
     if (beacon >= 1 && static_cast<std::size_t>(beacon) <= frameIds_.size()) {
-        text += "; record shown: " + receptionsText(reader_->receptionsOf(frameIds_[static_cast<std::size_t>(beacon - 1)]));
+        text += ": " + receptionsText(reader_->receptionsOf(frameIds_[static_cast<std::size_t>(beacon - 1)]));
     }
-    session.view.loadSummary = text;
+    session.view.Text4 = text;
 }
 
 }  // namespace skarna

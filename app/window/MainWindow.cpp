@@ -455,8 +455,12 @@ void MainWindow::openArchiveCommand() {
     FileOpenRequest request;
     request.filters = {{"Mission Archives", "*.db"}, {"All Files", "*"}};
     const auto chosen = session_.platform.fileDialog->chooseFiles(request);
-    if (!chosen || chosen->empty()) return;
-    const std::string refusal = archive_->open(session_, chosen->front(), MSChart1_->axisRect()->width());
+    if (chosen && !chosen->empty()) openArchive(QString::fromStdString(chosen->front()));
+}
+
+bool MainWindow::openArchive(const QString& path) {
+    if (session_.loading) return false;
+    const std::string refusal = archive_->open(session_, logicPaths({path}).front(), MSChart1_->axisRect()->width());
     if (!refusal.empty()) {
         session_.view.Text4 = refusal;
         session_.platform.messages->showInformation(refusal, "Open Archive");
@@ -464,6 +468,7 @@ void MainWindow::openArchiveCommand() {
         MnuArchive_->setEnabled(true);
     }
     showView();
+    return refusal.empty();
 }
 
 void MainWindow::archivePeriodCommand(int choice) {

@@ -48,6 +48,9 @@ public:
     // Capture files from the command line or dropped on the window, loaded as if
     // chosen in the Open dialog of their kind. False when refused (a load runs).
     bool loadCaptureFiles(const QStringList& paths);
+    // An archive, as if chosen by File > "Open Archive…". False when refused
+    // (the reason shown in a message box and the status line).
+    bool openArchive(const QString& path);
 
     // The controls, by their names.
     QWidget* clientArea() const { return client_; }

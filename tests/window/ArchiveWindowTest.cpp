@@ -54,16 +54,15 @@ TEST_F(ArchiveWindowTest, OpenArchiveShowsTheNewestFramesAndChartsTheWholeMissio
     // Two lines, least and largest, one point per pixel column.
     ASSERT_EQ(window->MSChart1()->graphCount(), 2);
     EXPECT_EQ(window->MSChart1()->graph(0)->dataCount(), window->MSChart1()->axisRect()->width());
-    const std::string status = latin1(window->LoadSummary()->text());
-    EXPECT_NE(status.find("Archive: 10 050 frames"), std::string::npos) << status;
-    EXPECT_NE(status.find("the newest 10 000 in the records, the chart from the archive"), std::string::npos) << status;
-    EXPECT_NE(status.find("record shown: 1 reception (a.kss)"), std::string::npos) << status;
+    const std::string summary = latin1(window->LoadSummary()->text());
+    EXPECT_NE(summary.find("Archive 10 050 frames"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("records: the newest 10 000, chart: all"), std::string::npos) << summary;
+    EXPECT_EQ(latin1(window->Text4()->text()), archivePath + ": 1 reception (a.kss)");
 
     // The last record was heard twice.
     window->HScroll1()->triggerAction(QAbstractSlider::SliderToMaximum);
-    const std::string last = latin1(window->LoadSummary()->text());
-    EXPECT_NE(last.find("record shown: 2 receptions (a.kss; b.csv: Lindvik VHF), spread 1.500 s"), std::string::npos)
-        << last;
+    EXPECT_EQ(latin1(window->Text4()->text()),
+              archivePath + ": 2 receptions (a.kss; b.csv: Lindvik VHF), spread 1.500 s");
 }
 
 TEST_F(ArchiveWindowTest, LastPassFitsTheStoreAndIsChartedFromItsRecords) {
@@ -75,7 +74,7 @@ TEST_F(ArchiveWindowTest, LastPassFitsTheStoreAndIsChartedFromItsRecords) {
     auto* bars = qobject_cast<QCPBars*>(window->MSChart1()->plottable(0));
     ASSERT_NE(bars, nullptr);
     EXPECT_EQ(bars->dataCount(), LAST_PASS);
-    EXPECT_NE(latin1(window->LoadSummary()->text()).find(": 30 frames"), std::string::npos);
+    EXPECT_NE(latin1(window->LoadSummary()->text()).find("period 30 frames"), std::string::npos);
 }
 
 TEST_F(ArchiveWindowTest, FileThatIsNoArchiveIsRefusedWithItsReasonAndChangesNothing) {

@@ -14,17 +14,19 @@ int main(int argc, char* argv[]) {
     QApplication::setStyle(QStringLiteral("Fusion"));
     QStringList arguments = QApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
-        std::fprintf(stderr, "usage: skarna_window_snapshot OUT.png [--channel N] [--tab N] FILE...\n");
+        std::fprintf(stderr, "usage: skarna_window_snapshot OUT.png [--channel N] [--tab N] [--archive DB] FILE...\n");
         return 2;
     }
     const QString output = arguments.takeFirst();
     int channel = -1;
     int tab = -1;
+    QString archive;
     while (arguments.size() >= 2 && arguments.front().startsWith(QLatin1String("--"))) {
         const QString option = arguments.takeFirst();
-        const int value = arguments.takeFirst().toInt();
-        if (option == QLatin1String("--channel")) channel = value;
-        else if (option == QLatin1String("--tab")) tab = value;
+        const QString value = arguments.takeFirst();
+        if (option == QLatin1String("--channel")) channel = value.toInt();
+        else if (option == QLatin1String("--tab")) tab = value.toInt();
+        else if (option == QLatin1String("--archive")) archive = value;
     }
 
     skarna::DecoderSession session;
@@ -32,7 +34,11 @@ int main(int argc, char* argv[]) {
     window.load(QCoreApplication::applicationDirPath());
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) return 1;
-    window.loadCaptureFiles(arguments);
+    if (!archive.isEmpty()) {
+        if (!window.openArchive(archive)) return 1;
+    } else {
+        window.loadCaptureFiles(arguments);
+    }
     if (tab >= 0) window.SSTab1()->setCurrentIndex(tab);
     if (channel >= 0 && window.Option1(channel)) QTest::mouseClick(window.Option1(channel), Qt::LeftButton);
     QTest::qWait(200);
