@@ -54,7 +54,11 @@ std::string headerRefusal(const std::string& path, std::int64_t fileSize) {
     const bool pageCountValid = bigEndian(&header[92], 4) == bigEndian(&header[96], 4);
     const std::int64_t pageCount = bigEndian(&header[28], 4);
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return "is a damaged archive (page size)";
-    if (fileSize % pageSize != 0 || (pageCountValid && fileSize < pageCount * pageSize)) {
+    if (fileSize % pageSize != 0) {
+        return "is a truncated archive (" + std::to_string(fileSize) + " bytes, not a whole number of " +
+               std::to_string(pageSize) + "-byte pages)";
+    }
+    if (pageCountValid && fileSize < pageCount * pageSize) {
         return "is a truncated archive (" + std::to_string(fileSize) + " bytes of " +
                std::to_string(pageCount * pageSize) + ")";
     }
