@@ -25,10 +25,7 @@ public:
             return;
         }
         try {
-            const FrameAddition addition = writer_.addFrame(frame.bytes, *millis, source_, frame.station);
-            ++summary_.frames;
-            ++(addition.newFrame ? summary_.newFrames : summary_.alreadyArchived);
-            if (addition.newReception) ++summary_.newReceptions;
+            writer_.addFrame(frame.bytes, *millis, source_, frame.station);
         } catch (const SqliteError& error) {
             summary_.failure = error.what();
         }
@@ -49,6 +46,7 @@ std::string sourceNameOf(const std::string& path) {
 
 ImportSummary importCaptureFile(ArchiveWriter& writer, const std::string& path, CaptureKind kind) {
     ImportSummary summary;
+    const ArchiveCounts before = writer.counts();
     ArchiveSink sink(writer, sourceNameOf(path), summary);
     // The reader's frame buffer; nothing is decoded into its store.
     auto core = std::make_unique<TelemetryCore>();
@@ -62,8 +60,13 @@ ImportSummary importCaptureFile(ArchiveWriter& writer, const std::string& path, 
     }
     if (!summary.failure.empty()) {
         writer.rollback();
-        summary.frames = summary.newFrames = summary.alreadyArchived = summary.newReceptions = 0;
+        return summary;
     }
+    const ArchiveCounts& after = writer.counts();
+    summary.frames = after.frames - before.frames;
+    summary.newFrames = after.newFrames - before.newFrames;
+    summary.alreadyArchived = after.alreadyArchived - before.alreadyArchived;
+    summary.newReceptions = after.newReceptions - before.newReceptions;
     return summary;
 }
 

@@ -74,7 +74,9 @@ TEST(FrameChannelValue, GivesWhatTheDecoderStoresForEveryChannel) {
         for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
             const auto value = frameChannelValue(bytes, channel);
             ASSERT_EQ(value.has_value(), written(core->store, channel)) << "channel " << channel;
-            if (value && !std::isnan(*value)) EXPECT_EQ(*value, storedValue(core->store, channel)) << "channel " << channel;
+            if (value && !std::isnan(*value)) {
+                EXPECT_EQ(*value, storedValue(core->store, channel)) << "channel " << channel;
+            }
         }
     }
 }
