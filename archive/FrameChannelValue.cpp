@@ -31,36 +31,42 @@ bool sectionPresent(const FrameBuffer& buffer, ObcSection section) {
 
 }  // namespace
 
-std::optional<double> frameChannelValue(std::span<const std::uint8_t> frame, int channel) {
-    const auto group = groupOf(channel);
-    if (!group) return std::nullopt;
-    FrameBuffer buffer;
-    std::copy_n(frame.begin(), std::min<std::size_t>(frame.size(), TELEMETRY_FRAME_SIZE), buffer.frameBytes.begin() + 1);
-    buffer.frameLength = TELEMETRY_FRAME_SIZE;
+FrameChannelValue::FrameChannelValue(int channel) : group_(groupOf(channel)) {
+    if (!group_) return;
+    row_ = &channelDefinition(channel);
+    for (const ChannelDefinition& earlier : channelDefinitions(*group_)) {
+        if (earlier.channel == channel) break;
+        if (earlier.conversion.mayEndDecoding()) mayFailBefore_.push_back(&earlier);
+    }
+    buffer_.frameLength = TELEMETRY_FRAME_SIZE;
+}
+
+std::optional<double> FrameChannelValue::operator()(std::span<const std::uint8_t> frame) {
+    if (!group_) return std::nullopt;
+    std::copy_n(frame.begin(), std::min<std::size_t>(frame.size(), TELEMETRY_FRAME_SIZE), buffer_.frameBytes.begin() + 1);
     try {
-        const ChannelDefinition& row = channelDefinition(channel);
-        if (*group == ChannelGroup::Beacon) return valueOf(buffer, row);
-        const int dataType = buffer.byteAt(BEACON_CHANNELS[DATA_TYPE_CHANNEL].source.position);
-        if (*group == ChannelGroup::Eps) {
+        if (*group_ == ChannelGroup::Beacon) return valueOf(buffer_, *row_);
+        const int dataType = buffer_.byteAt(BEACON_CHANNELS[DATA_TYPE_CHANNEL].source.position);
+        if (*group_ == ChannelGroup::Eps) {
             if (dataType != EPS_DATA_TYPE) return std::nullopt;
-        } else {
-            if (dataType != OBC_DATA_TYPE || buffer.byteAt(FRAME_PART_POSITION) != 0 ||
-                readU16LE(buffer, FULL_SIZE_POSITION) == 0 || !sectionPresent(buffer, row.section)) {
-                return std::nullopt;
-            }
+        } else if (dataType != OBC_DATA_TYPE || buffer_.byteAt(FRAME_PART_POSITION) != 0 ||
+                   readU16LE(buffer_, FULL_SIZE_POSITION) == 0 || !sectionPresent(buffer_, row_->section)) {
+            return std::nullopt;
         }
-        // The rows of the block decoded before this one: one that fails ends
-        // the frame's decoding before the channel is reached.
-        for (const ChannelDefinition& earlier : channelDefinitions(*group)) {
-            if (earlier.channel == channel) break;
-            if (!earlier.conversion.mayEndDecoding()) continue;
-            if (*group == ChannelGroup::Obc && !sectionPresent(buffer, earlier.section)) continue;
-            valueOf(buffer, earlier);
+        // A row decoded before this one that fails ends the frame's decoding
+        // before the channel is reached.
+        for (const ChannelDefinition* earlier : mayFailBefore_) {
+            if (*group_ == ChannelGroup::Obc && !sectionPresent(buffer_, earlier->section)) continue;
+            valueOf(buffer_, *earlier);
         }
-        return valueOf(buffer, row);
+        return valueOf(buffer_, *row_);
     } catch (const DecodeFailure&) {
         return std::nullopt;
     }
+}
+
+std::optional<double> frameChannelValue(std::span<const std::uint8_t> frame, int channel) {
+    return FrameChannelValue(channel)(frame);
 }
 
 }  // namespace skarna

@@ -41,9 +41,10 @@ MissionChart drawMissionChart(ArchiveReader& reader, const ArchivePeriod& period
     chart.columns.resize(static_cast<std::size_t>(std::max(width, 1)));
     if (period.empty()) return chart;
     const std::size_t columns = chart.columns.size();
+    FrameChannelValue valueOf(channel);
     reader.scanFrames(period, [&](std::int64_t firstMs, std::span<const std::uint8_t> bytes) {
         ++chart.frames;
-        const auto value = frameChannelValue(bytes, channel);
+        const auto value = valueOf(bytes);
         if (!value || !std::isfinite(*value)) return;
         ++chart.values;
         ChartColumn& column = chart.columns[std::min(columnOf(firstMs, period, columns), columns - 1)];
