@@ -83,12 +83,15 @@ TEST_F(FormLayoutTest, WindowIsFixedWithItsCaptionColourMenusAndTabs) {
 
     QStringList menus;
     for (QAction* action : window->menuBar()->actions()) menus << action->text();
-    EXPECT_EQ(menus, (QStringList{"File", "TLM File", "Info"}));
+    EXPECT_EQ(menus, (QStringList{"File", "TLM File", "Archive", "Info"}));
     EXPECT_EQ(window->MnuInfo()->menu(), nullptr);  // a command, not a menu
     QStringList entries;
     for (QAction* action : window->menuBar()->actions()[0]->menu()->actions()) entries << action->text();
     for (QAction* action : window->menuBar()->actions()[1]->menu()->actions()) entries << action->text();
-    EXPECT_EQ(entries, (QStringList{"Open Kiss File", "Open SatNOGS CSV", "Exit", "Write CSV File", "Write TLM File"}));
+    for (QAction* action : window->menuBar()->actions()[2]->menu()->actions()) entries << action->text();
+    EXPECT_EQ(entries, (QStringList{"Open Kiss File", "Open SatNOGS CSV", QString::fromUtf8("Open Archive\u2026"), "Exit",
+                                    "Write CSV File", "Write TLM File", "Whole Mission", "Last Pass", "Last Day",
+                                    "Last 30 Days", QString::fromUtf8("From \u2026 To \u2026")}));
 
     QStringList tabs;
     for (int i = 0; i < window->SSTab1()->tabBar()->count(); ++i) tabs << window->SSTab1()->tabBar()->tabText(i);
