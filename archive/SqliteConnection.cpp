@@ -27,11 +27,6 @@ void SqliteConnection::execute(const char* sql) {
     if (code != SQLITE_OK) fail(db_, code);
 }
 
-std::int64_t SqliteConnection::number(const char* sql) {
-    SqliteStatement statement(*this, sql);
-    return statement.step() ? statement.integer(0) : 0;
-}
-
 SqliteStatement::SqliteStatement(const SqliteConnection& connection, const char* sql) : db_(connection.handle()) {
     const int code = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
     if (code != SQLITE_OK) fail(db_, code);

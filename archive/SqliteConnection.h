@@ -32,8 +32,6 @@ public:
     // Runs statements that take no values: the schema and pragmas. Text that
     // comes from outside never goes through here; it is bound to a SqliteStatement.
     void execute(const char* sql);
-    // The first column of the first row of a statement without values, as a number.
-    std::int64_t number(const char* sql);
 
 private:
     sqlite3* db_ = nullptr;
