@@ -71,12 +71,18 @@ void configure(SqliteConnection& db, ArchiveAccess access) {
     // A second program (the window reading while a live pass writes) waits
     // for a commit to end instead of failing.
     sqlite3_busy_timeout(db.handle(), 10000);
-    db.execute("PRAGMA cache_size = -65536");
     if (access == ArchiveAccess::Write) {
+        // A transaction keeps what it changed in the cache until its commit:
+        // room for an import of a few hundred thousand frames, so that its
+        // index pages are not spilled and written again. Only what a
+        // transaction uses is allocated.
+        db.execute("PRAGMA cache_size = -262144");
         db.execute("PRAGMA journal_mode = WAL");
         // Every commit reaches the disk before it returns: a power cut loses
         // at most the transaction still open.
         db.execute("PRAGMA synchronous = FULL");
+    } else {
+        db.execute("PRAGMA cache_size = -65536");
     }
 }
 
