@@ -1,5 +1,7 @@
 #include "app/cli/CommandLineOptions.h"
 
+#include "core/ChannelGroup.h"
+
 #include <algorithm>
 
 #include "archive/ArchivePeriod.h"
@@ -61,8 +63,9 @@ Show parseShow(const std::string& text) {
     const std::size_t colon = text.find(':');
     const auto channel = wholeNumber(text.substr(0, colon));
     const auto position = colon == std::string::npos ? std::nullopt : wholeNumber(text.substr(colon + 1));
-    if (!channel || !position || *channel > 128) {
-        throw UsageError{"--show takes CH:N with a channel 0 to 128 and a record number, not \"" + text + "\""};
+    if (!channel || !position || *channel >= CHANNEL_COUNT) {
+        throw UsageError{"--show takes CH:N with a channel 0 to " + std::to_string(CHANNEL_COUNT - 1) +
+                         " and a record number, not \"" + text + "\""};
     }
     return {*channel, *position};
 }
@@ -88,8 +91,9 @@ const OptionForm OPTIONS[] = {
      "PATH beside the last FILE, with the extension .tlm",
      [](Options& o, const OptionValue& v) { requestOutput(o.tlm, v); }},
     {"--show", nullptr, ValueUse::Required, "CH:N",
-     "select channel CH (0 to 128) and show record N of\n"
-     "its group before writing; may be given again",
+     "select channel CH (its number in the channel\n"
+     "tables) and show record N of its group before\n"
+     "writing; may be given again",
      [](Options& o, const OptionValue& v) { o.shows.push_back(parseShow(*v.text)); }},
     {"--decimal", nullptr, ValueUse::Required, "SEP",
      "write numbers with the decimal separator SEP,\n"
