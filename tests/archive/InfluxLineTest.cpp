@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <map>
-#include <regex>
 #include <set>
 
 #include "ArchiveFixtures.h"
@@ -76,13 +75,21 @@ TEST(InfluxEscaping, EachPartEscapesWhatLineProtocolSays) {
         EXPECT_EQ(std::stod(floatFieldText(value)), value) << floatFieldText(value);
 }
 
+// Lower-case letters, digits and "_", starting with a letter or digit: a key
+// that needs no escaping and that InfluxDB does not keep for itself ("_...").
+bool isPlainFieldName(const std::string& name) {
+    if (name.empty() || name[0] == '_') return false;
+    for (const char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
 TEST(InfluxEscaping, EveryChannelHasAFieldNameOfItsOwnWithinItsBlock) {
-    const std::regex fieldName("[a-z0-9][a-z0-9_]*");
     for (const ChannelGroup group : CHANNEL_GROUPS) {
         std::set<std::string> names;
         for (int channel = channelRange(group).first; channel <= channelRange(group).last; ++channel) {
             const std::string name = channelFieldName(channel);
-            EXPECT_TRUE(std::regex_match(name, fieldName)) << channel << ": " << name;
+            EXPECT_TRUE(isPlainFieldName(name)) << channel << ": " << name;
             EXPECT_TRUE(names.insert(name).second) << "twice: " << name;
         }
     }
