@@ -36,4 +36,7 @@ struct BatchRun {
 // read by `standardInputPath` when "-" is the FILE.
 BatchRun runBatch(const Options& options, const std::string& standardInputPath);
 
+// --show, as a user would: the option button is clicked, then the scroll bar set.
+void showRecordOf(DecoderSession& session, const Show& show);
+
 }  // namespace skarna::cli
