@@ -84,7 +84,8 @@ void KissCaptureReader::takeFrame() {
 
     const std::size_t dumped = overlong ? buffer.frameBytes.size() : frame.size();
     std::memcpy(buffer.frameBytes.data(), frame.data(), std::min(dumped, buffer.frameBytes.size()));
-    writeHexDump(frame.substr(0, dumped), buffer.hexDump);
+    // The dump is for the Debug tab of decoded frames; a sink takes the bytes alone.
+    if (!sink_) writeHexDump(frame.substr(0, dumped), buffer.hexDump);
 
     if (buffer.frameBytes[0] == TIME_FRAME_COMMAND) {
         ++summary_.timeFrames;
@@ -113,6 +114,11 @@ void KissCaptureReader::takeTimeFrame() {
 }
 
 void KissCaptureReader::decodeFrame() {
+    if (sink_) {
+        const FrameBuffer& buffer = core_.frameBuffer;
+        sink_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime, {}});
+        return;
+    }
     const int notStoredBefore = core_.store.framesNotStored();
     try {
         decodeTelemetryFrame(core_);

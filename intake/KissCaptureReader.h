@@ -6,6 +6,7 @@
 
 #include "intake/KissRun.h"
 #include "intake/ReadSummary.h"
+#include "intake/TelemetryFrameSink.h"
 
 namespace skarna {
 
@@ -21,6 +22,9 @@ inline constexpr std::size_t KISS_TELEMETRY_FRAME_SIZE = 273;  // command byte +
 class KissCaptureReader {
 public:
     explicit KissCaptureReader(TelemetryCore& core) : core_(core) {}
+
+    // Telemetry frames go to the sink instead of being decoded (none: decoded).
+    void setFrameSink(TelemetryFrameSink* sink) { sink_ = sink; }
 
     // The next bytes of the capture.
     void push(std::string_view bytes);
@@ -42,6 +46,7 @@ private:
     void decodeFrame();
 
     TelemetryCore& core_;
+    TelemetryFrameSink* sink_ = nullptr;
     KissRun run_;
     ReadSummary summary_;
 };

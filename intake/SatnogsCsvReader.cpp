@@ -63,6 +63,25 @@ unsigned long long parseHexNumber(std::string_view text) {
     return number;
 }
 
+std::string_view stationOfLine(std::string_view line) {
+    if (line.size() <= HEX_TEXT_START) return {};
+    const std::size_t afterFrame = line.find(FIELD_SEPARATOR, HEX_TEXT_START);
+    if (afterFrame == std::string_view::npos) return {};
+    std::string_view fields = line.substr(afterFrame + 1);
+    while (!fields.empty()) {
+        const std::size_t separator = fields.rfind(FIELD_SEPARATOR);
+        std::string_view field = separator == std::string_view::npos ? fields : fields.substr(separator + 1);
+        const std::size_t first = field.find_first_not_of(" \t");
+        if (first != std::string_view::npos) {
+            field = field.substr(first);
+            return field.substr(0, field.find_last_not_of(" \t") + 1);
+        }
+        if (separator == std::string_view::npos) break;
+        fields = fields.substr(0, separator);
+    }
+    return {};
+}
+
 SatnogsCsvReader::SatnogsCsvReader(TelemetryCore& core, LineProgress* progress)
     : core_(core),
       progress_(progress),
@@ -143,6 +162,11 @@ void SatnogsCsvReader::takeLine(std::string_view line) {
         return;
     }
     ++summary_.telemetryFrames;
+    if (sink_) {
+        sink_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime,
+                          stationOfLine(line)});
+        return;
+    }
     const int notStoredBefore = core_.store.framesNotStored();
     try {
         decodeTelemetryFrame(core_);

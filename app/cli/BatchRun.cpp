@@ -28,6 +28,8 @@ std::optional<std::string> unreadable(const std::string& path) {
     return std::nullopt;
 }
 
+}  // namespace
+
 void showRecordOf(DecoderSession& session, const Show& show) {
     session.view.panel.rows[static_cast<std::size_t>(show.channel)].chosen = true;
     const Viewer viewer = session.viewer();
@@ -36,8 +38,6 @@ void showRecordOf(DecoderSession& session, const Show& show) {
     if (scroll.maximum >= scroll.minimum) scroll.position = std::clamp(show.position, scroll.minimum, scroll.maximum);
     onScroll(viewer);
 }
-
-}  // namespace
 
 std::string BatchRun::nameOf(const std::string& path) const {
     return !standardInputPath.empty() && path == standardInputPath ? STANDARD_INPUT_NAME : path;

@@ -36,11 +36,12 @@ struct BatchRun {
 // read by `standardInputPath` when "-" is the FILE.
 BatchRun runBatch(const Options& options, const std::string& standardInputPath);
 
+// --show, as a user would: the option button is clicked, then the scroll bar set.
+void showRecordOf(DecoderSession& session, const Show& show);
 // The files of the command line that can be read; the others, with the reason,
 // into leftOut (standard input by the path it is read by).
 std::vector<std::string> readableFiles(const std::vector<std::string>& files, BatchRun& run);
-// Applies each --show in order, as a user would: the option button is clicked,
-// then the scroll bar set.
+// Each --show in order, by showRecordOf.
 void applyShows(DecoderSession& session, const std::vector<Show>& shows);
 
 }  // namespace skarna::cli

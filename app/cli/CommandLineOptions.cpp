@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "archive/ArchivePeriod.h"
+
 namespace skarna::cli {
 namespace {
 
@@ -48,6 +50,13 @@ void requestOutput(OutputRequest& output, const OptionValue& value) {
     output.wanted = true;
     output.path = value.text;
     output.pathWasSeparateWord = value.separateWord;
+}
+
+std::string periodBoundText(const std::string& option, const std::string& text, PeriodEnd end) {
+    if (!periodBound(text, end)) {
+        throw UsageError{option + " takes a UTC time YYYY-MM-DD[ HH:MM[:SS[.mmm]]], not \"" + text + "\""};
+    }
+    return text;
 }
 
 Show parseShow(const std::string& text) {
@@ -98,6 +107,26 @@ const OptionForm OPTIONS[] = {
      "write the report and the export as UTF-8\n"
      "(default: Latin-1, one byte per character)",
      [](Options& o, const OptionValue&) { o.utf8 = true; }},
+    {"--archive", nullptr, ValueUse::Required, "DB",
+     "the mission archive DB: the FILEs are imported\n"
+     "into it (created when missing), each frame once\n"
+     "with every reception; without FILEs a period of it\n"
+     "is decoded into the outputs",
+     [](Options& o, const OptionValue& v) { o.archive = *v.text; }},
+    {"--from", nullptr, ValueUse::Required, "TIME",
+     "with --archive: the period's first UTC time,\n"
+     "YYYY-MM-DD[ HH:MM[:SS[.mmm]]] (default: the oldest\n"
+     "frame)",
+     [](Options& o, const OptionValue& v) { o.from = periodBoundText("--from", *v.text, PeriodEnd::From); }},
+    {"--to", nullptr, ValueUse::Required, "TIME",
+     "with --archive: the period's last UTC time; a time\n"
+     "to the day, hour ... includes all of it (default:\n"
+     "the newest frame)",
+     [](Options& o, const OptionValue& v) { o.to = periodBoundText("--to", *v.text, PeriodEnd::To); }},
+    {"--influx", nullptr, ValueUse::Required, "PATH",
+     "with --archive: write every frame of the period\n"
+     "as InfluxDB line protocol (- standard output)",
+     [](Options& o, const OptionValue& v) { o.influx = *v.text; }},
     {"--connect", nullptr, ValueUse::Required, "HOST:PORT",
      "decode the frames a KISS TCP server sends as they\n"
      "arrive (gr-satellites --kiss_server: 127.0.0.1:8100;\n"

@@ -36,6 +36,12 @@ struct Options {
     std::vector<Show> shows;
     std::optional<char> decimalSeparator;  // none: the locale's
     bool utf8 = false;
+    // The mission archive: with FILEs, they are imported into it; without, a
+    // period of it (--from, --to, each open when not given) is decoded.
+    std::optional<std::string> archive;
+    std::optional<std::string> from;
+    std::optional<std::string> to;
+    std::optional<std::string> influx;  // the period as InfluxDB line protocol; "-" standard output
     std::optional<ServerAddress> connect;  // --connect: decode what this KISS server sends
     bool reconnect = false;
     bool follow = false;  // --follow: keep reading what is appended to the last FILE

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "app/cli/CaptureLook.h"
+#include "archive/ArchivePeriod.h"
 #include "export/OutputDestination.h"
 
 namespace skarna::cli {
@@ -33,6 +34,29 @@ void checkOutput(const OutputRequest& output, const char* option, bool readsStan
                          "To read it, end the options before the files (" + option + " -- FILE...) or put " + option +
                          " after them; to replace it, write " + option + "=" + path};
     }
+}
+
+// Importing takes the FILEs alone; decoding a period takes the outputs.
+void checkArchiveUsage(const Options& options) {
+    if (options.archive->empty() || *options.archive == STANDARD_STREAM) throw UsageError{"--archive names a file"};
+    if (!options.files.empty()) {
+        if (options.from || options.to || options.influx || options.csv.wanted || options.tlm.wanted || !options.shows.empty()) {
+            throw UsageError{"--archive with FILEs imports them and writes nothing else: decode a period with "
+                             "--archive DB --from TIME --to TIME and the outputs, without FILEs"};
+        }
+        if (std::find(options.files.begin(), options.files.end(), STANDARD_STREAM) != options.files.end()) {
+            throw UsageError{"--archive imports files by their names: - (standard input) has none"};
+        }
+        return;
+    }
+    checkOutput(options.csv, "--csv", false);
+    checkOutput(options.tlm, "--tlm", false);
+    const int onStandardOutput = (writesToStandardOutput(options.csv) ? 1 : 0) + (writesToStandardOutput(options.tlm) ? 1 : 0) +
+                                 (options.influx == STANDARD_STREAM ? 1 : 0);
+    if (onStandardOutput > 1) throw UsageError{"only one of --csv, --tlm and --influx can go to standard output"};
+    const auto from = options.from ? periodBound(*options.from, PeriodEnd::From) : std::nullopt;
+    const auto to = options.to ? periodBound(*options.to, PeriodEnd::To) : std::nullopt;
+    if (from && to && *from > *to) throw UsageError{"--from " + *options.from + " lies after --to " + *options.to};
 }
 
 }  // namespace
@@ -77,12 +101,25 @@ void checkUsage(const Options& options) {
     checkOutput(options.csv, "--csv", readsStandardInput);
     checkOutput(options.tlm, "--tlm", readsStandardInput);
     checkLiveUsage(options);
-    if (options.connect) {
-        if (writesToStandardOutput(options.csv) && writesToStandardOutput(options.tlm)) {
-            throw UsageError{"--csv and --tlm cannot both go to standard output"};
+    if (options.live()) {
+        if (options.from || options.to || options.influx) {
+            throw UsageError{"--from, --to and --influx decode a period of an archive, not a live pass"};
         }
+        // The archive of a live pass stores its frames as they arrive.
+        if (options.archive && (options.archive->empty() || *options.archive == STANDARD_STREAM)) {
+            throw UsageError{"--archive names a file"};
+        }
+        if (options.connect) {
+            if (writesToStandardOutput(options.csv) && writesToStandardOutput(options.tlm)) {
+                throw UsageError{"--csv and --tlm cannot both go to standard output"};
+            }
+            return;
+        }
+    } else if (options.archive) {
+        checkArchiveUsage(options);
         return;
     }
+    if (options.from || options.to || options.influx) throw UsageError{"--from, --to and --influx read an archive: name it with --archive"};
     if (options.files.empty()) throw UsageError{"no capture file given"};
     if (readsStandardInput && options.files.size() > 1) {
         throw UsageError{"- (standard input) is read alone: name no other FILE with it"};

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/Version.h"
+#include "app/cli/ArchiveRun.h"
 #include "app/cli/BatchRun.h"
 #include "app/cli/CommandLineOptions.h"
 #include "app/cli/ExitStatus.h"
@@ -35,6 +36,7 @@ int decode(const Options& options) {
     checkUsage(options);
     if (options.connect) return runConnect(options);
     if (options.follow) return runFollow(options);
+    if (options.archive) return options.files.empty() ? decodeArchivePeriod(options) : importIntoArchive(options);
     StandardInputFile standardInput;
     const bool readsStandardInput = std::find(options.files.begin(), options.files.end(), STANDARD_STREAM) != options.files.end();
     if (readsStandardInput && !standardInput.open()) {

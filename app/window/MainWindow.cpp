@@ -28,7 +28,9 @@
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
+#include "app/ArchiveSession.h"
 #include "app/DecoderSession.h"
+#include "app/window/ArchivePeriodDialog.h"
 #include "app/ExportCommands.h"
 #include "app/OpenCommands.h"
 #include "app/Startup.h"
@@ -120,7 +122,10 @@ const char* groupName(ChannelGroup group) {
 }  // namespace
 
 MainWindow::MainWindow(DecoderSession& session, QWidget* parent)
-    : QMainWindow(parent), session_(session), settings_(std::make_unique<WindowSettings>()) {
+    : QMainWindow(parent),
+      session_(session),
+      settings_(std::make_unique<WindowSettings>()),
+      archive_(std::make_unique<ArchiveSession>()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Skarna-1 Telemetry Decoder (Zelkan)"));
     setFont(defaultControlFont());
@@ -206,6 +211,8 @@ void MainWindow::buildMenus() {
     MnuOpenCSV_ = file->addAction(QStringLiteral("Open &SatNOGS CSV"), this, &MainWindow::openCsvCommand);
     MnuOpenCSV_->setObjectName(QStringLiteral("MnuOpenCSV"));
     MnuOpenCSV_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    MnuOpenArchive_ = file->addAction(QStringLiteral("Open &Archive\u2026"), this, &MainWindow::openArchiveCommand);
+    MnuOpenArchive_->setObjectName(QStringLiteral("MnuOpenArchive"));
     MnuRecent_ = file->addMenu(QStringLiteral("&Recent"));
     MnuRecent_->setObjectName(QStringLiteral("MnuRecent"));
     file->addSeparator();
@@ -221,6 +228,22 @@ void MainWindow::buildMenus() {
     WriteTLMFile_ = tlm->addAction(QStringLiteral("Write &TLM File"), this, &MainWindow::writeTlmCommand);
     WriteTLMFile_->setObjectName(QStringLiteral("WriteTLMFile"));
     WriteTLMFile_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+
+    // The periods of the archive opened last; enabled once one is open.
+    MnuArchive_ = menuBar()->addMenu(QStringLiteral("&Archive"));
+    MnuArchive_->setObjectName(QStringLiteral("MnuArchive"));
+    const std::pair<const char*, ArchivePeriodChoice> periods[] = {
+        {"Whole Mission", ArchivePeriodChoice::WholeMission},
+        {"Last Pass", ArchivePeriodChoice::LastPass},
+        {"Last Day", ArchivePeriodChoice::LastDay},
+        {"Last 30 Days", ArchivePeriodChoice::Last30Days},
+    };
+    for (const auto& [name, choice] : periods) {
+        const int code = static_cast<int>(choice);
+        MnuArchive_->addAction(QString::fromLatin1(name), this, [this, code] { archivePeriodCommand(code); });
+    }
+    MnuArchive_->addAction(QStringLiteral("From \u2026 To \u2026"), this, &MainWindow::archiveFromToCommand);
+    MnuArchive_->setEnabled(false);
 
     MnuInfo_ = menuBar()->addAction(QStringLiteral("&Info"), this, &MainWindow::infoCommand);
     MnuInfo_->setObjectName(QStringLiteral("MnuInfo"));
@@ -342,6 +365,15 @@ void MainWindow::buildChartFrame(double dpi) {
     setTextColour(chartHint_, QColor(90, 90, 90));
     MSChart1_ = makeChart(nullptr, "MSChart1");
     chart1_ = std::make_unique<ChartRenderer>(MSChart1_, QStringLiteral("graphical value"));
+    // A chart drawn from the archive has one column per pixel of the plot: when
+    // the plot's width changes (the window resized, the split moved, wider axis
+    // labels), it is drawn again for the new width, a few times at most.
+    connect(MSChart1_, &QCustomPlot::afterLayout, this, [this] {
+        if (!archive_->showing(session_) || MSChart1_->axisRect()->width() == archiveChartWidth_ || archiveRedraws_ >= 2)
+            return;
+        ++archiveRedraws_;
+        QTimer::singleShot(0, this, [this] { drawArchiveView(); });
+    });
     connect(chart1_.get(), &ChartRenderer::recordClicked, this, &MainWindow::showRecordNumber);
     chartStack_->addWidget(chartHint_);
     chartStack_->addWidget(MSChart1_);
@@ -614,13 +646,13 @@ void MainWindow::showDebugText() {
 void MainWindow::optionClicked(int channel) {
     session_.view.panel.rows[static_cast<std::size_t>(channel)].chosen = true;
     selectChannel(session_.viewer(), channel);
-    showView();
+    showArchiveView();
 }
 
 void MainWindow::runScroll(int position) {
     session_.view.HScroll1.position = position;
     onScroll(session_.viewer());
-    showView();
+    showArchiveView();
 }
 
 void MainWindow::stepRecord(int records) {
@@ -658,7 +690,7 @@ void MainWindow::revealRow(int channel) {
 void MainWindow::check1Clicked(bool bars) {
     session_.view.Check1 = bars;
     drawChannel(session_.viewer(), session_.view.selectedChannel);
-    showView();
+    showArchiveView();
 }
 
 void MainWindow::keyAxisClicked(bool records) {
@@ -757,6 +789,58 @@ void MainWindow::saveChartCommand() {
         QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
     if (path.isEmpty()) return;
     session_.view.Text4 = logicPath(path) + (chart1_->saveChart(path) ? " has been written" : " could not be written");
+    showView();
+}
+
+void MainWindow::showArchiveView() {
+    archive_->viewChanged(session_, archiveChartWidth(true));
+    showView();
+}
+
+void MainWindow::drawArchiveView() {
+    archive_->chartWidthChanged(session_, archiveChartWidth(false));
+    showView();
+}
+
+int MainWindow::archiveChartWidth(bool userAction) {
+    if (userAction) archiveRedraws_ = 0;
+    archiveChartWidth_ = MSChart1_->axisRect()->width();
+    return archiveChartWidth_;
+}
+
+void MainWindow::openArchiveCommand() {
+    if (session_.loading) return;
+    FileOpenRequest request;
+    request.filters = {{"Mission Archives", "*.db"}, {"All Files", "*"}};
+    const auto chosen = session_.platform.fileDialog->chooseFiles(request);
+    if (chosen && !chosen->empty()) openArchive(QString::fromStdString(chosen->front()));
+}
+
+bool MainWindow::openArchive(const QString& path) {
+    if (session_.loading) return false;
+    live_->endBeforeLoad();
+    const std::string refusal = archive_->open(session_, logicPaths({path}).front(), archiveChartWidth(true));
+    if (!refusal.empty()) {
+        session_.view.Text4 = refusal;
+        session_.platform.messages->showInformation(refusal, "Open Archive");
+    } else {
+        MnuArchive_->setEnabled(true);
+    }
+    showView();
+    return refusal.empty();
+}
+
+void MainWindow::archivePeriodCommand(int choice) {
+    live_->endBeforeLoad();
+    archive_->choosePeriod(session_, static_cast<ArchivePeriodChoice>(choice), archiveChartWidth(true));
+    showView();
+}
+
+void MainWindow::archiveFromToCommand() {
+    ArchivePeriodDialog dialog(archive_->boundedPeriod(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    live_->endBeforeLoad();
+    archive_->choosePeriod(session_, dialog.period(), archiveChartWidth(true));
     showView();
 }
 

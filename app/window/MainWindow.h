@@ -22,6 +22,7 @@ class QSplitter;
 class QStackedWidget;
 
 namespace skarna {
+class ArchiveSession;
 struct DecoderSession;
 struct BatchProgress;
 }  // namespace skarna
@@ -61,6 +62,9 @@ public:
     // Capture files from the command line or dropped on the window, loaded as if
     // chosen in the Open dialog of their kind. False when refused (a load runs).
     bool loadCaptureFiles(const QStringList& paths);
+    // An archive, as if chosen by File > "Open Archive…". False when refused
+    // (the reason shown in a message box and the status line).
+    bool openArchive(const QString& path);
 
     // The controls, by their names.
     QWidget* clientArea() const { return client_; }
@@ -114,6 +118,9 @@ public:
     QAction* MnuInfo() const { return MnuInfo_; }
     // File > Connect to KISS Server, Follow Capture File, Disconnect and the live indicator.
     LiveControls* live() const { return live_; }
+    QAction* MnuOpenArchive() const { return MnuOpenArchive_; }
+    QMenu* MnuArchive() const { return MnuArchive_; }
+    ArchiveSession& archive() const { return *archive_; }
 
     // The chart's context menu: "Save chart as...", "Copy image", "Reset zoom".
     QMenu* chartMenu() const { return chartMenu_; }
@@ -154,6 +161,14 @@ private:
     void screenshotCommand();
     void infoCommand();
     void saveChartCommand();
+    void openArchiveCommand();
+    void archivePeriodCommand(int choice);
+    void archiveFromToCommand();
+    // The archive's part after a change of the view, then the view shown.
+    void showArchiveView();
+    void drawArchiveView();
+    // The plot width a chart drawn from the archive gets now.
+    int archiveChartWidth(bool userAction);
     void noteProgress(const BatchProgress& progress);
     void showDebugText();
     void showStatusText();
@@ -205,6 +220,13 @@ private:
     QAction* MnuInfo_ = nullptr;
     QMenu* MnuFile_ = nullptr;
     LiveControls* live_ = nullptr;
+    QAction* MnuOpenArchive_ = nullptr;
+    QMenu* MnuArchive_ = nullptr;
+    std::unique_ptr<ArchiveSession> archive_;
+    // The plot width the archive's chart was drawn for, and how often it was
+    // drawn again since the user's last action because the width changed.
+    int archiveChartWidth_ = 0;
+    int archiveRedraws_ = 0;
 
     std::unique_ptr<ChannelRowWidgets> rows_;
     std::unique_ptr<ChartRenderer> chart1_;

@@ -82,14 +82,17 @@ TEST_F(FormLayoutTest, WindowIsResizableWithItsCaptionColourMenusAndTabs) {
 
     QStringList menus;
     for (QAction* action : window->menuBar()->actions()) menus << caption(action);
-    EXPECT_EQ(menus, (QStringList{"File", "TLM File", "Info"}));
+    EXPECT_EQ(menus, (QStringList{"File", "TLM File", "Archive", "Info"}));
     EXPECT_EQ(window->MnuInfo()->menu(), nullptr);  // a command, not a menu
     QStringList entries;
-    for (int menu : {0, 1})
+    for (int menu : {0, 1, 2})
         for (QAction* action : window->menuBar()->actions()[menu]->menu()->actions())
             if (!action->isSeparator() && !action->menu()) entries << caption(action);
-    EXPECT_EQ(entries, (QStringList{"Open Kiss File", "Open SatNOGS CSV", "Connect to KISS Server\u2026",
-                                    "Follow Capture File\u2026", "Disconnect", "Exit", "Write CSV File", "Write TLM File"}));
+    EXPECT_EQ(entries, (QStringList{"Open Kiss File", "Open SatNOGS CSV", QString::fromUtf8("Open Archive\u2026"),
+                                    QString::fromUtf8("Connect to KISS Server\u2026"),
+                                    QString::fromUtf8("Follow Capture File\u2026"), "Disconnect", "Exit", "Write CSV File",
+                                    "Write TLM File", "Whole Mission", "Last Pass", "Last Day", "Last 30 Days",
+                                    QString::fromUtf8("From \u2026 To \u2026")}));
 
     QStringList tabs;
     for (int i = 0; i < window->SSTab1()->tabBar()->count(); ++i) tabs << window->SSTab1()->tabBar()->tabText(i);

@@ -23,12 +23,14 @@ int main(int argc, char* argv[]) {
     QStringList arguments = QApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
         std::fprintf(stderr,
-                     "usage: skarna_window_snapshot OUT.png [--channel N] [--tab N] [--record N] [--time-axis] [--line] [--panel-height PX] [--about] FILE...\n");
+                     "usage: skarna_window_snapshot OUT.png [--channel N] [--tab N] [--record N] [--time-axis] [--line] "
+                     "[--panel-height PX] [--about] [--archive DB] FILE...\n");
         return 2;
     }
     const QString output = arguments.takeFirst();
     int channel = -1, tab = -1, record = 0, panelHeight = 0;
     bool timeAxis = false, line = false, about = false;
+    QString archive;
     while (!arguments.isEmpty() && arguments.front().startsWith(QLatin1String("--"))) {
         const QString option = arguments.takeFirst();
         if (option == QLatin1String("--time-axis")) timeAxis = true;
@@ -39,6 +41,7 @@ int main(int argc, char* argv[]) {
         else if (option == QLatin1String("--tab")) tab = arguments.takeFirst().toInt();
         else if (option == QLatin1String("--record")) record = arguments.takeFirst().toInt();
         else if (option == QLatin1String("--panel-height")) panelHeight = arguments.takeFirst().toInt();
+        else if (option == QLatin1String("--archive")) archive = arguments.takeFirst();
     }
 
     skarna::DecoderSession session;
@@ -46,7 +49,11 @@ int main(int argc, char* argv[]) {
     window.load(QCoreApplication::applicationDirPath());
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) return 1;
-    window.loadCaptureFiles(arguments);
+    if (!archive.isEmpty()) {
+        if (!window.openArchive(archive)) return 1;
+    } else {
+        window.loadCaptureFiles(arguments);
+    }
     if (tab >= 0) window.SSTab1()->setCurrentIndex(tab);
     if (channel >= 0 && window.Option1(channel)) QTest::mouseClick(window.Option1(channel), Qt::LeftButton);
     if (timeAxis) QTest::mouseClick(window.KeyAxis()->second(), Qt::LeftButton);
