@@ -3,22 +3,32 @@
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
-PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev \
-            qt6-base-dev libqcustomplot-dev fonts-liberation fonts-dejavu-core xvfb xauth \
+PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsqlite3-dev \
+            qt6-base-dev qt6-svg-dev libqcustomplot-dev fonts-liberation fonts-dejavu-core xvfb xauth \
             clang libclang-rt-14-dev time
+# What make package needs besides: dpkg-shlibdeps (dpkg-dev) and file find the
+# libraries the programs link; desktop-file-validate checks the desktop entry.
+PACKAGE_TOOLS := dpkg-dev file desktop-file-utils groff-base
 SAMPLES := $(sort $(wildcard samples/*.kss))
 CSV_SAMPLES := $(sort $(wildcard samples/*.csv))
 
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := kiss_reader satnogs_reader conf_ini
 
-.PHONY: all deps configure build run test bench sanitize fuzz check-all clean
+.PHONY: all deps package-deps configure build run test bench sanitize fuzz package package-check check-all clean
 
 all: build
 
 deps:
+	@$(MAKE) --no-print-directory install-packages NEEDED="$(PACKAGES)"
+
+package-deps:
+	@$(MAKE) --no-print-directory install-packages NEEDED="$(PACKAGES) $(PACKAGE_TOOLS)"
+
+.PHONY: install-packages
+install-packages:
 	@missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(NEEDED); do \
 	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -80,15 +90,31 @@ fuzz: deps
 	  grep -E '^stat::number_of_executed_units' build-fuzz/$$t.log; \
 	done
 
-# What CI runs: the normal build and tests, the sanitizer build, the fuzz targets.
-check-all: test sanitize fuzz
+# The Debian package of both programs, in $(BUILD): skarna-VERSION-ARCH.deb.
+package: package-deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARNA_WINDOW=ON > /dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target skarna-decode skarna-viewer man_pages
+	@rm -f $(BUILD)/skarna-*.deb
+	cd $(BUILD) && cpack -G DEB
 
-# The speed figures: the decoding and formatting benchmarks (medians of five
-# repetitions), then the command line timed against cat of the same captures
+# The package holds the programs, the desktop entry, the icon, the manual pages
+# and the completion, depends on the libraries it links, and its skarna-decode runs.
+package-check: package
+	tools/check_package.sh $(BUILD)
+
+# What CI runs: the normal build and tests, the sanitizer build, the fuzz
+# targets, the Debian package.
+check-all: test sanitize fuzz package-check
+
+# The speed figures: the decoding, formatting and archive benchmarks (medians
+# of five repetitions), the live pass over loopback, the window offscreen (when
+# built), then the command line timed against cat of the same captures
 # (bench/time_cli.sh; BASE_DECODE=path/to/an/earlier/skarna-decode adds its
 # figures from the same run).
 bench: build
 	$(BUILD)/bench/skarna_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	$(BUILD)/bench/skarna_live_bench
+	@if [ -x $(BUILD)/bench/skarna_window_bench ]; then QT_QPA_PLATFORM=offscreen $(BUILD)/bench/skarna_window_bench; fi
 	bench/time_cli.sh $(BUILD)
 
 clean:

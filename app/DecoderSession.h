@@ -22,7 +22,9 @@ struct DecoderSession {
     MainWindowView view;
     AppConfig config;
     DisplaySettings display;
+    TextEncoding exportEncoding = TextEncoding::Latin1;  // how the report and the export write their texts
     std::string inputPath;  // the capture file being read, or read last
+    std::string openFolder;  // where the Open dialogs start before any capture file was read
     Platform platform;
     bool loading = false;   // a batch of capture files is being read
 

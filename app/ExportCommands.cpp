@@ -1,35 +1,92 @@
 #include "app/ExportCommands.h"
 
+#include <algorithm>
+
 #include "app/DecoderSession.h"
+#include "app/LoadStatus.h"
 #include "export/CsvExporter.h"
 #include "export/ScreenshotSaver.h"
 #include "export/TlmReportWriter.h"
+#include "intake/FileBytes.h"
 
 namespace skarna {
 namespace {
 
-// The exports read the store as a finished load left it.
-bool reportOutcome(DecoderSession& session, const ExportOutcome& outcome) {
+ExportOutcome reportOutcome(DecoderSession& session, const ExportOutcome& outcome) {
     session.view.Text4 = statusText(outcome);
-    return outcome.written();
+    return outcome;
+}
+
+bool anyRecords(const TelemetryStore& store) {
+    return std::any_of(std::begin(CHANNEL_GROUPS), std::end(CHANNEL_GROUPS),
+                       [&store](ChannelGroup group) { return store.count(group) > 0; });
+}
+
+// An export of no records would replace a file with an empty one: nothing is
+// written, and the outcome says why.
+std::optional<ExportOutcome> refusedAsEmpty(DecoderSession& session, const std::string& extension) {
+    const auto path = exportPathFor(session.exportTarget(), extension);
+    if (!path || anyRecords(session.core.store)) return std::nullopt;
+    return ExportOutcome{ExportOutcome::Result::NotWritten, *path, "nothing to write, no records are loaded"};
+}
+
+// The records an earlier CSV export holds: its lines after the header.
+std::size_t recordsIn(const std::string& csvPath) {
+    const auto bytes = readFileBytes(csvPath);
+    if (!bytes) return 0;
+    const auto lines = static_cast<std::size_t>(std::count(bytes->begin(), bytes->end(), '\n'));
+    return lines > 0 ? lines - 1 : 0;
+}
+
+// An existing export that holds more records than the new one is replaced only
+// when the user agrees; the outcome when the user declined.
+std::optional<ExportOutcome> declinedAsEmptier(DecoderSession& session, const std::optional<std::string>& requestedPath) {
+    const auto path = exportPathFor(session.exportTarget(requestedPath), "csv");
+    if (!path) return std::nullopt;
+    const std::size_t earlier = recordsIn(*path);
+    const auto now = static_cast<std::size_t>(session.core.store.count(ChannelGroup::Beacon));
+    if (earlier <= now) return std::nullopt;
+    const std::string question = fileNameOf(*path) + " holds " + groupedCount(earlier) + " records; the new export has " +
+                                 groupedCount(now) + ". Replace it?";
+    if (session.platform.messages->askYesNo(question, "Write CSV File")) return std::nullopt;
+    return ExportOutcome{ExportOutcome::Result::NotWritten, *path, "not replaced: it holds more records"};
 }
 
 }  // namespace
 
-bool writeCsvCommand(DecoderSession& session, const std::optional<std::string>& path) {
-    if (session.loading) return false;
+// The exports read the store as a finished load left it.
+std::optional<ExportOutcome> runCsvExport(DecoderSession& session, const std::optional<std::string>& path) {
+    if (session.loading) return std::nullopt;
+    if (!path) {
+        if (auto refused = refusedAsEmpty(session, "csv")) return reportOutcome(session, *refused);
+    }
+    if (auto declined = declinedAsEmptier(session, path)) return reportOutcome(session, *declined);
     return reportOutcome(session, writeCsvExport(session.core.store, session.view.panel,
                                                  session.display.decimalSeparator, session.exportTarget(path)));
 }
 
-bool writeTlmCommand(DecoderSession& session, const std::optional<std::string>& path) {
-    if (session.loading) return false;
+std::optional<ExportOutcome> runTlmExport(DecoderSession& session, const std::optional<std::string>& path) {
+    if (session.loading) return std::nullopt;
+    if (!path) {
+        if (auto refused = refusedAsEmpty(session, "tlm")) return reportOutcome(session, *refused);
+    }
     return reportOutcome(session, writeTlmReport(session.view.panel, session.exportTarget(path)));
+}
+
+bool writeCsvCommand(DecoderSession& session, const std::optional<std::string>& path) {
+    const auto outcome = runCsvExport(session, path);
+    return outcome && outcome->written();
+}
+
+bool writeTlmCommand(DecoderSession& session, const std::optional<std::string>& path) {
+    const auto outcome = runTlmExport(session, path);
+    return outcome && outcome->written();
 }
 
 void screenshotCommand(DecoderSession& session) {
     if (session.loading) return;
-    saveScreenshot(session.view, session.platform, session.config.imagePath, session.inputPath);
+    saveScreenshot(session.view, session.platform, session.config.imagePath, session.inputPath,
+                   session.view.List3.entries());
 }
 
 }  // namespace skarna

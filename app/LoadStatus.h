@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace skarna {
 
@@ -24,8 +25,14 @@ std::string fileSummaryText(const FileRead& read);
 // they could not be opened included.
 std::string totalSummaryText(const BatchSummary& batch, std::size_t filesLeftOut);
 
-// After a batch: the status line keeps the path of the file read last, and
-// says when frames did not fit into the store; the summary goes beside it.
+// What went wrong with the files of a batch, one line each: a file not found, a
+// folder, a file that could not be read, or one that gave no telemetry frames
+// with the likely cause (a SatNOGS export opened as a KISS capture, ...).
+std::vector<std::string> batchProblems(const BatchSummary& batch);
+
+// After a batch: the status line keeps the path of the file read last, says
+// when frames did not fit into the store, and names the first file that gave
+// nothing (loadProblems lists them all); the summary goes beside it.
 void showBatchOutcome(DecoderSession& session, const BatchSummary& batch);
 
 }  // namespace skarna

@@ -26,6 +26,12 @@ private:
     DecoderSession& session_;
 };
 
+std::string parentFolder(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 void setBusyPointer(DecoderSession& session, bool busy) {
     session.view.busyPointer = busy;
     session.platform.pointer->setBusyPointer(busy);
@@ -78,9 +84,8 @@ private:
     bool busy_ = false;
 };
 
-// What each command empties before its dialog opens: the earlier data are gone
-// once the dialog has been shown, whatever the user does in it.
-void resetBeforeDialog(DecoderSession& session, CaptureKind kind) {
+// What each command empties before it reads the files the user confirmed.
+void resetBeforeLoad(DecoderSession& session, CaptureKind kind) {
     if (kind == CaptureKind::Kiss) {
         applyCatalogue(session.view.panel);
         for (ChannelRow& row : session.view.panel.rows) row.valueText.clear();
@@ -112,27 +117,21 @@ BatchSummary loadFileList(DecoderSession& session, KindOf kindOf, const BatchPro
 
 void openFiles(DecoderSession& session, CaptureKind kind, const BatchProgressCallback& progress) {
     if (session.loading) return;  // a batch is being read; browsing goes on, loading does not start again
-    resetBeforeDialog(session, kind);
 
     FileOpenRequest request;
     request.filters = kind == CaptureKind::Kiss ? KISS_FILTERS : CSV_FILTERS;
+    request.startFolder = session.inputPath.empty() ? session.openFolder : parentFolder(session.inputPath);
     const auto chosen = session.platform.fileDialog->chooseFiles(request);
-    if (chosen) {
-        if (selectionTextLength(*chosen) > LONGEST_SELECTION) {
-            session.platform.messages->showInformation(TOO_MANY_FILES_MESSAGE, "");
-            return;
-        }
-        session.view.List3.clear();
-        session.view.List3.addAll(*chosen);
+    // Cancelled, or a selection too long to take: the data loaded so far stay as they are.
+    if (!chosen || chosen->empty()) return;
+    if (selectionTextLength(*chosen) > LONGEST_SELECTION) {
+        session.platform.messages->showInformation(TOO_MANY_FILES_MESSAGE, "");
+        return;
     }
-    // Cancelled: List3 stays, and the files of the last confirmed selection are read again.
+    resetBeforeLoad(session, kind);
+    session.view.List3.clear();
+    session.view.List3.addAll(*chosen);
     loadFileList(session, [kind](const std::string&) { return kind; }, progress);
-}
-
-std::string parentFolder(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return {};
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -165,7 +164,7 @@ std::optional<BatchSummary> loadCaptureFiles(DecoderSession& session, const std:
                                              const BatchProgressCallback& progress) {
     if (session.loading) return std::nullopt;
     const bool anyKiss = std::any_of(files.begin(), files.end(), [](const BatchFile& f) { return f.kind == CaptureKind::Kiss; });
-    resetBeforeDialog(session, anyKiss ? CaptureKind::Kiss : CaptureKind::SatnogsCsv);
+    resetBeforeLoad(session, anyKiss ? CaptureKind::Kiss : CaptureKind::SatnogsCsv);
     std::map<std::string, CaptureKind> kinds;
     std::vector<std::string> paths;
     for (const BatchFile& file : files) {

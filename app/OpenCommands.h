@@ -27,12 +27,13 @@ inline constexpr const char* TOO_MANY_FILES_MESSAGE = "Es wurden zu viele Dateie
 // The longest selection text (the folder and the chosen names) the dialog returns.
 inline constexpr std::size_t LONGEST_SELECTION = 2048;
 
-// File > "Open Kiss File": resets the panel, the counts and the section listing,
-// asks for files and loads them with the KISS capture reader.
-// Refused (no effect) while a batch is being loaded.
+// File > "Open Kiss File": asks for files, starting in the folder of the capture
+// read last; once the user has chosen them, resets the panel, the counts and
+// the section listing and loads them with the KISS capture reader. A cancelled
+// dialog changes nothing. Refused (no effect) while a batch is being loaded.
 void openKissFiles(DecoderSession& session, const BatchProgressCallback& progress = {});
-// File > "Open SatNOGS CSV": resets the counts, asks for files and loads them
-// with the SatNOGS CSV reader. Refused while a batch is being loaded.
+// File > "Open SatNOGS CSV": the same, with only the counts reset and the
+// SatNOGS CSV reader. Refused while a batch is being loaded.
 void openCsvFiles(DecoderSession& session, const BatchProgressCallback& progress = {});
 // Loads the given files as one batch, each with the reader of its kind, as if
 // chosen in an Open dialog (the window's command line and drag-and-drop, and

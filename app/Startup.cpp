@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 
+#include <unistd.h>
+
 #include "app/DecoderSession.h"
 #include "intake/FileBytes.h"
 #include "viewer/ChannelCatalogue.h"
@@ -45,10 +47,16 @@ void takeSetting(DecoderSession& session, std::string_view line) {
 
 }  // namespace
 
-void startUp(DecoderSession& session, const std::string& programDirectory) {
+void startUp(DecoderSession& session, const std::string& programDirectory, const std::string& userConfigFolder,
+             const std::string& picturesFolder) {
     applyCatalogue(session.view.panel);
-    session.config.imagePath = withClosingSlash(programDirectory);
+    // Pictures go beside the program where they may (a build folder), else where the user keeps pictures.
+    const bool programFolderWritable = ::access(programDirectory.c_str(), W_OK) == 0;
+    session.config.imagePath =
+        withClosingSlash(programFolderWritable || picturesFolder.empty() ? programDirectory : picturesFolder);
     loadConfig(session, programDirectory);
+    // Read last, so that the user's own settings win over the program's.
+    if (!userConfigFolder.empty()) loadConfig(session, userConfigFolder);
 }
 
 void loadConfig(DecoderSession& session, const std::string& programDirectory) {

@@ -8,8 +8,12 @@ namespace skarna {
 struct DecoderSession;
 
 // What loading the main window does, before it is shown: the catalogue into the
-// panel, imagePath set to the program's directory, conf.ini read.
-void startUp(DecoderSession& session, const std::string& programDirectory);
+// panel, imagePath set to the program's directory (the pictures folder when
+// the program's is not writable), then conf.ini read from the program's
+// directory and from the user's configuration folder (~/.config/skarna), the
+// user's file read last so that its settings win.
+void startUp(DecoderSession& session, const std::string& programDirectory, const std::string& userConfigFolder = {},
+             const std::string& picturesFolder = {});
 // Reads programDirectory + "/conf.ini" into the session's AppConfig; a missing
 // or unreadable file leaves the settings as they are.
 void loadConfig(DecoderSession& session, const std::string& programDirectory);

@@ -29,6 +29,11 @@ public:
     constexpr explicit Conversion(Function function) : function_(function), kind_(Kind::Function) {}
     constexpr explicit Conversion(Lookup lookup) : lookup_(lookup), kind_(Kind::Lookup) {}
 
+    // The raw value as it is: no step, no function, no lookup.
+    constexpr bool keepsRaw() const { return count_ == 0 && !function_ && !lookup_; }
+    // Only a named function may end the decoding of a frame; steps and lookups never do.
+    constexpr bool mayEndDecoding() const { return function_ != nullptr; }
+
     std::optional<double> operator()(double raw) const {
         if (lookup_) return lookup_(raw);
         if (function_) return function_(raw);

@@ -14,12 +14,14 @@ class NoPlatform final : public EventPump,
 public:
     void runPendingEvents() override {}
     void showInformation(const std::string&, const std::string&) override {}
+    bool askYesNo(const std::string&, const std::string&) override { return true; }
     std::optional<std::vector<std::string>> chooseFiles(const FileOpenRequest&) override { return std::nullopt; }
     ModifierKeys newlyPressedKeys() override { return {}; }
     void setBusyPointer(bool) override {}
     bool copyClientAreaToCanvas() override { return false; }
     bool saveCanvasAsBmp(const std::string&) override { return false; }
-    bool startDetached(const std::string&, const std::vector<std::string>&) override { return false; }
+    bool saveCanvasAsPng(const std::string&) override { return false; }
+    Outcome runToEnd(const std::string&, const std::vector<std::string>&) override { return Outcome::NotFound; }
     void refreshView() override {}
 };
 

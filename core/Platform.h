@@ -23,6 +23,9 @@ public:
     virtual ~MessageBoxes() = default;
     // A modal message box with the information icon and an OK button.
     virtual void showInformation(const std::string& text, const std::string& title) = 0;
+    // A modal question with Yes and No; true for Yes. Without a user to ask (the
+    // command line names its outputs itself) the answer is Yes.
+    virtual bool askYesNo(const std::string& text, const std::string& title) = 0;
 };
 
 // One entry of a file dialog's type list: "KISS Files" with the pattern "*.kss".
@@ -75,14 +78,18 @@ public:
     virtual bool copyClientAreaToCanvas() = 0;
     // Saves the canvas's image as a BMP file, replacing an existing one.
     virtual bool saveCanvasAsBmp(const std::string& path) = 0;
+    // Saves it as a PNG file, with the program's own image writer.
+    virtual bool saveCanvasAsPng(const std::string& path) = 0;
 };
 
 class ProgramStarter {
 public:
     virtual ~ProgramStarter() = default;
-    // Starts a program without a shell and without waiting for it; false when
-    // it cannot be started (not found).
-    virtual bool startDetached(const std::string& program, const std::vector<std::string>& arguments) = 0;
+    enum class Outcome { NotFound, Failed, Finished };
+    // Runs a program without a shell and waits (a bounded time) for it to end:
+    // NotFound when it is not installed, Failed when it could not start, crashed,
+    // ended with a non-zero status or took too long.
+    virtual Outcome runToEnd(const std::string& program, const std::vector<std::string>& arguments) = 0;
 };
 
 // Tells the window that a control outside the normal redraw changed at once

@@ -1,6 +1,8 @@
 #include "export/ExportFile.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,47 +59,101 @@ mode_t modeFor(const std::string& targetPath) {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(std::string targetPath) : targetPath_(std::move(targetPath)) {
-    const std::size_t slash = targetPath_.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : targetPath_.substr(0, slash + 1);
-    tempPath_ = folder + "." + fileNameOf(targetPath_) + ".XXXXXX";
+ReplacingFile::ReplacingFile(std::string targetPath, TextEncoding encoding)
+    : destination_(outputDestinationOf(targetPath)), encoding_(encoding) {
+    using Kind = OutputDestination::Kind;
+    switch (destination_.kind) {
+    case Kind::Unreachable:
+        failed_ = true;
+        failure_ = destination_.failure;
+        return;
+    case Kind::Descriptor:
+        directDescriptor_ = destination_.descriptor;
+        return;
+    case Kind::OpenedFile:
+        // A FIFO waits here for its reader, as any program writing to it would.
+        directDescriptor_ = ::open(destination_.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (directDescriptor_ < 0) fail(errno);
+        ownsDescriptor_ = directDescriptor_ >= 0;
+        return;
+    case Kind::ReplacedFile: break;
+    }
+    const std::string& target = destination_.path;
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    tempPath_ = folder + "." + fileNameOf(target) + ".XXXXXX";
     const int fd = ::mkstemp(tempPath_.data());
     if (fd < 0) {
+        fail(errno);
         tempPath_.clear();
-        failed_ = true;
         return;
     }
-    ::fchmod(fd, modeFor(targetPath_));
+    ::fchmod(fd, modeFor(target));
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
+        fail(errno);
         ::close(fd);
-        failed_ = true;
     }
 }
 
 ReplacingFile::~ReplacingFile() { discard(); }
 
+void ReplacingFile::fail(int error) {
+    if (!failed_) failure_ = std::strerror(error);
+    failed_ = true;
+}
+
 void ReplacingFile::write(std::string_view bytes) {
     if (failed_ || bytes.empty()) return;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+    const std::string text = encodedText(bytes, encoding_);
+    if (directDescriptor_ >= 0) {
+        pending_ += text;
+        if (pending_.size() >= (64u << 10)) flushDirect();
+        return;
+    }
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) fail(errno);
+}
+
+bool ReplacingFile::flushDirect() {
+    std::size_t done = 0;
+    while (!failed_ && done < pending_.size()) {
+        const ssize_t written = ::write(directDescriptor_, pending_.data() + done, pending_.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) fail(written < 0 ? errno : EIO);
+        else done += static_cast<std::size_t>(written);
+    }
+    pending_.clear();
+    return !failed_;
 }
 
 bool ReplacingFile::commit() {
+    if (!failed_ && directDescriptor_ >= 0) {
+        const bool written = flushDirect();
+        if (ownsDescriptor_ && ::close(directDescriptor_) != 0 && written) fail(errno);
+        ownsDescriptor_ = false;
+        directDescriptor_ = -1;
+        return !failed_;
+    }
     if (!failed_ && file_) {
-        failed_ = std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0;
-        failed_ = std::fclose(file_) != 0 || failed_;
+        if (std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0) fail(errno);
+        if (std::fclose(file_) != 0) fail(errno);
         file_ = nullptr;
-        if (!failed_ && std::rename(tempPath_.c_str(), targetPath_.c_str()) == 0) {
+        if (!failed_ && std::rename(tempPath_.c_str(), destination_.path.c_str()) == 0) {
             tempPath_.clear();
             return true;
         }
-        failed_ = true;
+        fail(errno);
     }
     discard();
     return false;
 }
 
 void ReplacingFile::discard() {
+    if (ownsDescriptor_) {
+        ::close(directDescriptor_);
+        ownsDescriptor_ = false;
+    }
+    directDescriptor_ = -1;
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;

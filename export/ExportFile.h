@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "export/OutputDestination.h"
+#include "export/TextEncoding.h"
+
 namespace skarna {
 
 // The capture file's name: the text after the last "/" (all of it when it holds none).
@@ -26,6 +29,7 @@ struct ExportTarget {
     std::string inputPath;                  // the capture file read last; empty before the first load
     std::vector<std::string> batchInputs;   // the capture files of the batch (List3)
     std::optional<std::string> requestedPath;  // the command line's explicit path
+    TextEncoding encoding = TextEncoding::Latin1;
 };
 
 // The path of an export: the requested path, or by default the capture file's
@@ -33,28 +37,42 @@ struct ExportTarget {
 // any capture file was read.
 std::optional<std::string> exportPathFor(const ExportTarget& target, const std::string& extension);
 
-// A file written in full or not at all: the bytes go to a temporary file in the
-// target's folder, which replaces the target only when everything was written.
-// A failure leaves an earlier file of the target's name as it was.
+// An output file. A regular file (or a new one) is written in full or not at
+// all: the bytes go to a temporary file in the target's folder, which replaces
+// the target only when everything was written, and a failure leaves an earlier
+// file of the target's name as it was. A symbolic link is followed, and its
+// target replaced in the target's folder. What is not a regular file (a FIFO,
+// a terminal, standard output) is written directly as the bytes come.
 class ReplacingFile {
 public:
-    explicit ReplacingFile(std::string targetPath);
+    explicit ReplacingFile(std::string targetPath, TextEncoding encoding = TextEncoding::Latin1);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
+    // The single-byte text, written in the file's encoding.
     void write(std::string_view bytes);
-    // Closes the temporary file and renames it over the target; false when any
-    // step failed (the temporary file is then removed).
+    // Finishes the file: the temporary file is closed and renamed over the
+    // target, or the last bytes go out; false when any step failed (the
+    // temporary file is then removed).
     bool commit();
+    // Why the file could not be written ("Permission denied"); empty while all went well.
+    const std::string& failureReason() const { return failure_; }
 
 private:
+    void fail(int error);
+    bool flushDirect();
     void discard();
 
-    std::string targetPath_;
+    OutputDestination destination_;
+    TextEncoding encoding_;
     std::string tempPath_;
-    std::FILE* file_ = nullptr;
+    std::FILE* file_ = nullptr;  // the temporary file
+    int directDescriptor_ = -1;  // what is written directly
+    bool ownsDescriptor_ = false;
+    std::string pending_;        // bytes not yet written directly
     bool failed_ = false;
+    std::string failure_;
 };
 
 }  // namespace skarna

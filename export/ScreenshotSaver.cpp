@@ -1,6 +1,7 @@
 #include "export/ScreenshotSaver.h"
 
-#include <vector>
+#include <cstdio>
+#include <sys/stat.h>
 
 #include "core/Platform.h"
 #include "export/ExportFile.h"
@@ -23,6 +24,25 @@ std::string baseNameOf(const std::string& inputPath) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+bool isFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The BMP path, moved off the capture files: neither the BMP nor the PNG beside
+// it may name one ("-screenshot" is added to the name as often as needed).
+std::string pictureAvoidingInputs(std::string bmpPath, std::vector<std::string> inputs, const std::string& inputPath) {
+    inputs.push_back(inputPath);
+    const auto isInput = [&inputs](const std::string& path) {
+        for (const std::string& input : inputs)
+            if (sameFile(path, input)) return true;
+        return false;
+    };
+    while (isInput(bmpPath) || isInput(withExtension(bmpPath, "png")))
+        bmpPath.insert(bmpPath.size() - 4, "-screenshot");
+    return bmpPath;
+}
+
 }  // namespace
 
 std::string picturePath(const std::string& imagePath, const std::string& inputPath) {
@@ -30,7 +50,7 @@ std::string picturePath(const std::string& imagePath, const std::string& inputPa
 }
 
 ScreenshotOutcome saveScreenshot(MainWindowView& view, const Platform& platform, const std::string& imagePath,
-                                 const std::string& inputPath) {
+                                 const std::string& inputPath, const std::vector<std::string>& batchInputs) {
     if (inputPath.empty()) {
         view.Text4 = "no input file";
         return ScreenshotOutcome::NoInputFile;
@@ -38,7 +58,7 @@ ScreenshotOutcome saveScreenshot(MainWindowView& view, const Platform& platform,
     showScreenshotControls(view, platform, false);
     platform.events->runPendingEvents();  // the window is drawn without the two controls
 
-    const std::string bmpPath = picturePath(imagePath, inputPath);
+    const std::string bmpPath = pictureAvoidingInputs(picturePath(imagePath, inputPath), batchInputs, inputPath);
     if (!platform.screen->copyClientAreaToCanvas() || !platform.screen->saveCanvasAsBmp(bmpPath)) {
         showScreenshotControls(view, platform, true);
         view.Text4 = bmpPath + " could not be saved";
@@ -49,15 +69,24 @@ ScreenshotOutcome saveScreenshot(MainWindowView& view, const Platform& platform,
 
     // The converter gets the path as one argument, with no shell in between, so
     // blanks and shell characters in it are passed as they stand.
+    const std::string pngPath = withExtension(bmpPath, "png");
+    std::remove(pngPath.c_str());  // a PNG of an earlier screenshot must not pass for this one
     const std::vector<std::string> arguments = {"-out", "png", "-transpcolor", "240", "240", "240",
                                                 "-colors", "256", "-quiet", "-D", bmpPath};
-    if (!platform.programs->startDetached(CONVERTER, arguments)) {
-        platform.messages->showInformation("nconvert.exe not found", "Error");
-        return ScreenshotOutcome::SavedNotConverted;
+    const auto converted = platform.programs->runToEnd(CONVERTER, arguments);
+    if (converted == ProgramStarter::Outcome::Finished && isFile(pngPath)) {
+        view.Text4 = pngPath + " converted and saved";
+        return ScreenshotOutcome::SavedAndConverted;
     }
-    const std::string pngPath = bmpPath.substr(0, bmpPath.size() - 3) + "png";
-    view.Text4 = pngPath + " converted and saved";
-    return ScreenshotOutcome::SavedAndConverted;
+    const std::string why = converted == ProgramStarter::Outcome::NotFound
+                                ? std::string(CONVERTER) + " is not installed"
+                                : std::string(CONVERTER) + " wrote no PNG";
+    if (platform.screen->saveCanvasAsPng(pngPath)) {
+        view.Text4 = pngPath + " saved (" + why + "; the PNG was written without it)";
+        return ScreenshotOutcome::SavedAndConverted;
+    }
+    view.Text4 = bmpPath + " saved; " + why + " and " + pngPath + " could not be written";
+    return ScreenshotOutcome::SavedNotConverted;
 }
 
 }  // namespace skarna

@@ -22,7 +22,7 @@ std::string padRight(const std::string& text, std::size_t width) {
 
 ExportOutcome writeTlmReport(const ChannelPanel& panel, const ExportTarget& target) {
     const auto path = exportPathFor(target, "tlm");
-    if (!path) return {ExportOutcome::Result::NoInputFile, {}};
+    if (!path) return {ExportOutcome::Result::NoInputFile, {}, {}};
 
     std::string text = "Skarna-1 Telemetry Report: " + fileNameOf(target.inputPath) + LINE_END;
     text.append(55, '=');
@@ -36,9 +36,10 @@ ExportOutcome writeTlmReport(const ChannelPanel& panel, const ExportTarget& targ
         text += rowFields(rows[static_cast<std::size_t>(i + 1)]);
         text += LINE_END;
     }
-    ReplacingFile file(*path);
+    ReplacingFile file(*path, target.encoding);
     file.write(text);
-    return {file.commit() ? ExportOutcome::Result::Written : ExportOutcome::Result::Failed, *path};
+    const bool written = file.commit();
+    return {written ? ExportOutcome::Result::Written : ExportOutcome::Result::Failed, *path, file.failureReason()};
 }
 
 }  // namespace skarna

@@ -94,7 +94,8 @@ std::string readBackward(int fd, off_t size, std::vector<char>& block, Push&& pu
 
 }  // namespace
 
-ReadSummary readCaptureFile(const std::string& path, CaptureKind kind, TelemetryCore& core, LineProgress* lines) {
+ReadSummary readCaptureFile(const std::string& path, CaptureKind kind, TelemetryCore& core, LineProgress* lines,
+                            TelemetryFrameSink* sink) {
     ReadSummary unreadable;
     unreadable.files = 1;
     unreadable.unreadableFiles = 1;
@@ -123,6 +124,7 @@ ReadSummary readCaptureFile(const std::string& path, CaptureKind kind, Telemetry
     std::string failure;
     if (kind == CaptureKind::Kiss) {
         KissCaptureReader reader(core);
+        reader.setFrameSink(sink);
         failure = readForward(file.fd(), block, [&reader](std::string_view bytes) { reader.push(bytes); });
         summary = reader.finish();
     } else {
@@ -130,6 +132,7 @@ ReadSummary readCaptureFile(const std::string& path, CaptureKind kind, Telemetry
         // the count and the lines agree while it grows.
         const off_t size = info.st_size;
         SatnogsCsvReader reader(core, lines);
+        reader.setFrameSink(sink);
         if (lines) {
             LineCounter counter;
             failure = readForwardUpTo(file.fd(), size, block,

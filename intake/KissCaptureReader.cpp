@@ -70,7 +70,8 @@ void KissCaptureReader::takeFrame(const Run& run, const KissRun* assembled) {
     const bool timeFrame = static_cast<std::uint8_t>(frame[0]) == TIME_FRAME_COMMAND;
     const bool telemetryFrame = !timeFrame && run.length == KISS_TELEMETRY_FRAME_SIZE;
 
-    if (core_.store.full()) {
+    // A sink takes every telemetry frame, whatever the store holds.
+    if (core_.store.full() && !sink_) {
         keepPositionsPastTelemetry(frame.substr(0, dumped));
     } else {
         placeFrame(frame.substr(0, dumped), overlong);
@@ -147,6 +148,12 @@ void KissCaptureReader::writePendingTime() {
 }
 
 void KissCaptureReader::decodeFrame() {
+    if (sink_) {
+        writePendingTime();
+        const FrameBuffer& buffer = core_.frameBuffer;
+        sink_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime, {}});
+        return;
+    }
     if (core_.store.full()) {
         // The frame's records would not fit: it is only counted.
         core_.store.appendRecord(ChannelGroup::Beacon);

@@ -7,6 +7,7 @@
 
 #include "intake/KissRun.h"
 #include "intake/ReadSummary.h"
+#include "intake/TelemetryFrameSink.h"
 
 namespace skarna {
 
@@ -21,12 +22,16 @@ inline constexpr std::size_t KISS_TELEMETRY_FRAME_SIZE = 273;  // command byte +
 // will end, bounded whatever the input.
 //
 // The text of a numeric time frame is written into frameTime when a frame is
-// decoded with it, or when the capture ends. Once the store is full, frames are
-// only counted: they are not placed in the frame buffer (apart from the bytes
-// past a telemetry frame's end, which a later frame may read) nor decoded.
+// decoded with it (or handed to a sink), or when the capture ends. Once the
+// store is full and no sink takes the frames, frames are only counted: they
+// are not placed in the frame buffer (apart from the bytes past a telemetry
+// frame's end, which a later frame may read) nor decoded.
 class KissCaptureReader {
 public:
     explicit KissCaptureReader(TelemetryCore& core) : core_(core) {}
+
+    // Telemetry frames go to the sink instead of being decoded (none: decoded).
+    void setFrameSink(TelemetryFrameSink* sink) { sink_ = sink; }
 
     // The next bytes of the capture.
     void push(std::string_view bytes);
@@ -60,6 +65,7 @@ private:
     void decodeFrame();
 
     TelemetryCore& core_;
+    TelemetryFrameSink* sink_ = nullptr;
     KissRun run_;
     ReadSummary summary_;
     std::uint64_t pendingMillis_ = 0;  // of the numeric time frame not yet written into frameTime

@@ -122,6 +122,25 @@ unsigned long long parseHexNumber(std::string_view text) {
     return number;
 }
 
+std::string_view stationOfLine(std::string_view line) {
+    if (line.size() <= HEX_TEXT_START) return {};
+    const std::size_t afterFrame = line.find(FIELD_SEPARATOR, HEX_TEXT_START);
+    if (afterFrame == std::string_view::npos) return {};
+    std::string_view fields = line.substr(afterFrame + 1);
+    while (!fields.empty()) {
+        const std::size_t separator = fields.rfind(FIELD_SEPARATOR);
+        std::string_view field = separator == std::string_view::npos ? fields : fields.substr(separator + 1);
+        const std::size_t first = field.find_first_not_of(" \t");
+        if (first != std::string_view::npos) {
+            field = field.substr(first);
+            return field.substr(0, field.find_last_not_of(" \t") + 1);
+        }
+        if (separator == std::string_view::npos) break;
+        fields = fields.substr(0, separator);
+    }
+    return {};
+}
+
 SatnogsCsvReader::SatnogsCsvReader(TelemetryCore& core, LineProgress* progress)
     : core_(core),
       progress_(progress),
@@ -186,9 +205,10 @@ void SatnogsCsvReader::takeLine(std::string_view line) {
     // a telemetry frame and is never decoded.
     const std::size_t byteCount = byteCountOf(hexText.size());
     const std::size_t stored = std::min(byteCount, static_cast<std::size_t>(FRAME_BUFFER_LAST));
-    // Once the store is full, lines are only counted: only the positions past
-    // a telemetry frame's end, which a later frame may read, are placed.
-    const std::size_t firstPlaced = core_.store.full() ? TELEMETRY_FRAME_SIZE + 1 : 1;
+    // Once the store is full, lines are only counted (unless a sink takes
+    // them): only the positions past a telemetry frame's end, which a later
+    // frame may read, are placed.
+    const std::size_t firstPlaced = core_.store.full() && !sink_ ? TELEMETRY_FRAME_SIZE + 1 : 1;
     const std::size_t wholePairs = std::min(stored, hexText.size() / 2);
     placePairs(hexText.data(), firstPlaced, wholePairs, buffer.frameBytes.data());
     // The last pair of an odd-length text is its single remaining character.
@@ -205,6 +225,11 @@ void SatnogsCsvReader::takeLine(std::string_view line) {
         return;
     }
     ++summary_.telemetryFrames;
+    if (sink_) {
+        sink_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime,
+                          stationOfLine(line)});
+        return;
+    }
     if (core_.store.full()) {
         // The frame's records would not fit: it is only counted.
         core_.store.appendRecord(ChannelGroup::Beacon);

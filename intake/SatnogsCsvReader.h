@@ -6,6 +6,7 @@
 #include "intake/LineProgress.h"
 #include "intake/LineSplitter.h"
 #include "intake/ReadSummary.h"
+#include "intake/TelemetryFrameSink.h"
 
 namespace skarna {
 
@@ -25,6 +26,10 @@ public:
     explicit SatnogsCsvReader(TelemetryCore& core, LineProgress* progress = nullptr);
     SatnogsCsvReader(const SatnogsCsvReader&) = delete;
     SatnogsCsvReader& operator=(const SatnogsCsvReader&) = delete;
+
+    // Telemetry frames go to the sink, with the station the line names,
+    // instead of being decoded (none: decoded).
+    void setFrameSink(TelemetryFrameSink* sink) { sink_ = sink; }
 
     void push(std::string_view bytes);
     // The export has ended: text after its last line end that LineEndRule
@@ -55,6 +60,7 @@ private:
 
     TelemetryCore& core_;
     LineProgress* progress_;
+    TelemetryFrameSink* sink_ = nullptr;
     LineSplitter lines_;
     LineSplitter::TakeLine take_;
     long long nextIndex_ = 0;  // index from the top of the line taken next
@@ -65,5 +71,10 @@ private:
 // The number of a short hexadecimal text ("A5" gives 165, "7z" 7, "x1" 0); an
 // optional "0x" or "&H" prefix; blanks, tabs and line feeds are dropped.
 unsigned long long parseHexNumber(std::string_view text);
+
+// The station a SatNOGS line names: the last non-empty field after the frame's
+// field, without the blanks around it ("...|HEX|| Lindvik VHF" gives "Lindvik
+// VHF"); empty for a line without fields after the frame.
+std::string_view stationOfLine(std::string_view line);
 
 }  // namespace skarna

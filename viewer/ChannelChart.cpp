@@ -1,14 +1,17 @@
 #include "viewer/ChannelChart.h"
 
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <algorithm>
+#include <numeric>
+
 #include "core/ChannelTable.h"
 #include "viewer/NumberFormat.h"
+#include "viewer/RecordTime.h"
 #include "viewer/Viewer.h"
 
 namespace skarna {
@@ -46,6 +49,39 @@ void setShape(ChartContent& chart, int rows, int columns) {
     chart.columns = columns;
     chart.values.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), 0.0);
     chart.rowLabels.assign(static_cast<std::size_t>(rows), std::string());
+    chart.rowRecords.resize(static_cast<std::size_t>(rows));
+    std::iota(chart.rowRecords.begin(), chart.rowRecords.end(), 1);
+    chart.rowTimes.assign(static_cast<std::size_t>(rows), 0.0);
+    chart.seriesForms.clear();
+}
+
+// An empty chart: a group without records charts nothing, and nothing of an
+// earlier chart may stand under the new title.
+void clearChart(MainWindowView& view) {
+    if (view.MSChart1.rows == 0 && view.MSChart1.columns == 0 && view.Label5.empty()) return;
+    setShape(view.MSChart1, 0, 0);
+    view.MSChart1.legendTexts.clear();
+    view.Label5.clear();
+    ++view.MSChart1.revision;
+}
+
+// Row r charts `record`, with that record's time as its label and place on a time axis.
+void setRowRecord(ChartContent& chart, int row, int record, std::string_view time) {
+    if (row < 1 || row > chart.rows) return;
+    const auto at = static_cast<std::size_t>(row - 1);
+    chart.rowRecords[at] = record;
+    chart.rowLabels[at] = rowLabel(time);
+    chart.rowTimes[at] = recordTimeSeconds(time);
+}
+
+SeriesForm seriesFormOf(const Viewer& viewer, int channel) {
+    return {viewer.view.panel.rows[static_cast<std::size_t>(channel)].unitText, channelDefinition(channel).form};
+}
+
+std::string timeSpan(std::string_view first, std::string_view last) {
+    std::string span = "time span: ";
+    span.append(first).append(" -> ").append(last);
+    return span;
 }
 
 // Writes a cell; a cell outside the chart's current shape is skipped. The shape
@@ -53,11 +89,6 @@ void setShape(ChartContent& chart, int rows, int columns) {
 void setValue(ChartContent& chart, int row, int column, double value) {
     if (row < 1 || row > chart.rows || column < 1 || column > chart.columns) return;
     chart.values[static_cast<std::size_t>((row - 1) * chart.columns + (column - 1))] = value;
-}
-
-void setRowLabel(ChartContent& chart, int row, std::string label) {
-    if (row < 1 || row > chart.rows) return;
-    chart.rowLabels[static_cast<std::size_t>(row - 1)] = std::move(label);
 }
 
 void setKindByCheck1(ChartContent& chart, bool check1) {
@@ -71,17 +102,6 @@ std::string chartSourceLine(double messageId, double value) {
     return formatZeroPadded(messageId, 5) + "|" + formatGeneral(value, '.');
 }
 
-// The number after the "|" of a chart source line; 0 when there is none.
-double sourceLineValue(std::string_view line) {
-    const auto bar = line.find('|');
-    if (bar == std::string_view::npos) return 0.0;
-    const std::string_view text = line.substr(bar + 1);
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    (void)end;
-    return error == std::errc() ? value : 0.0;
-}
-
 const std::string& captionOf(const Viewer& viewer, int channel) {
     return viewer.view.panel.rows[static_cast<std::size_t>(channel)].caption;
 }
@@ -89,33 +109,31 @@ const std::string& captionOf(const Viewer& viewer, int channel) {
 void drawBeaconOrEpsChannel(const Viewer& viewer, int channel, ChannelGroup group) {
     const TelemetryStore& store = viewer.store;
     const int n = store.count(group);
-    if (n == 0) return;
+    if (n == 0) return clearChart(viewer.view);
     ChartContent& chart = viewer.view.MSChart1;
     setShape(chart, n, 1);
     chart.legendTexts = {captionOf(viewer, channel)};
+    chart.seriesForms = {seriesFormOf(viewer, channel)};
     chart.labelEvery = labelEvery(n, 100, 50);
     setKindByCheck1(chart, viewer.view.Check1);
     for (int r = 1; r <= n; ++r) setValue(chart, r, 1, store.valueAt(channel, r));
     const auto timeOf = [&](int r) -> const TimeText& {
         return group == ChannelGroup::Beacon ? store.beaconAt(r).time : store.epsAt(r).time;
     };
-    for (int r = 1; r <= n; ++r) setRowLabel(chart, r, rowLabel(timeOf(r)));
-    viewer.view.Label5 = "time span: " + timeOf(1).text() + " -> " + timeOf(n).text();
+    for (int r = 1; r <= n; ++r) setRowRecord(chart, r, r, timeOf(r));
+    viewer.view.Label5 = timeSpan(timeOf(1), timeOf(n));
     ++chart.revision;
 }
 
-// OBC values are charted in message-ID order: they pass through the sorted List1.
+// OBC values are charted in message-ID order: they pass through the sorted
+// List1. Each row keeps the record its value came from, so that its label, its
+// hover text and a click on it name that record.
 void drawObcChannel(const Viewer& viewer, int channel) {
     const TelemetryStore& store = viewer.store;
     const int n = store.count(ChannelGroup::Obc);
-    if (n == 0) return;
+    if (n == 0) return clearChart(viewer.view);
     MainWindowView& view = viewer.view;
     ChartContent& chart = view.MSChart1;
-    setShape(chart, n, 1);
-    chart.legendTexts = {captionOf(viewer, channel)};
-    chart.labelEvery = labelEvery(n, 100, 50);
-    setKindByCheck1(chart, view.Check1);
-    ++chart.revision;
 
     const bool firstSet = channelDefinition(channel).fixedChartAxis;
     double maximum = 0;
@@ -131,27 +149,40 @@ void drawObcChannel(const Viewer& viewer, int channel) {
             if (value > 0 && value < minimum) minimum = value;
         }
     }
-    view.List1.addAll(std::move(lines));
+    // The records in List1's order: a stable sort keeps equal lines in record order, as List1 does.
+    std::vector<int> records(static_cast<std::size_t>(n));
+    std::iota(records.begin(), records.end(), 1);
+    std::stable_sort(records.begin(), records.end(), [&lines](int a, int b) {
+        return lessIgnoringCase(lines[static_cast<std::size_t>(a - 1)], lines[static_cast<std::size_t>(b - 1)]);
+    });
+    view.List1.addAll(lines);
 
     if (firstSet) {
         view.Label10 = "max:" + formatGeneral(maximum, viewer.settings.decimalSeparator);
         view.Label11 = "min:" + formatGeneral(minimum, viewer.settings.decimalSeparator);
-        // An event handled here may draw a chart of its own; this draw then goes
-        // on with List1 and the chart's shape as that one left them.
+        const std::vector<std::string> sorted = view.List1.entries();
         viewer.events.runPendingEvents();
+        // An event handled here drew a chart of its own: that chart stays whole.
+        if (view.List1.entries() != sorted) return;
+    }
+
+    setShape(chart, n, 1);
+    chart.legendTexts = {captionOf(viewer, channel)};
+    chart.seriesForms = {seriesFormOf(viewer, channel)};
+    chart.labelEvery = labelEvery(n, 100, 50);
+    setKindByCheck1(chart, view.Check1);
+    if (firstSet) {
         chart.valueAxis.automatic = false;
         chart.valueAxis.maximum = maximum + 1;
         chart.valueAxis.minimum = minimum - 1;
     }
-
-    const auto& sorted = view.List1.entries();
     for (int r = 1; r <= n; ++r) {
-        const double value = r <= static_cast<int>(sorted.size()) ? sourceLineValue(sorted[static_cast<std::size_t>(r - 1)]) : 0.0;
-        setValue(chart, r, 1, value);
+        const int record = records[static_cast<std::size_t>(r - 1)];
+        setValue(chart, r, 1, store.valueAt(channel, record));
+        setRowRecord(chart, r, record, store.obcAt(record).time);
     }
-    // The labels stay in record order, so a label need not belong to the value above it.
-    for (int r = 1; r <= n; ++r) setRowLabel(chart, r, rowLabel(store.obcAt(r).time));
-    view.Label5 = "time span: " + store.obcAt(1).time.text() + " -> " + store.obcAt(n).time.text();
+    // The span names the first and the last record in store order, whatever the rows' order.
+    view.Label5 = timeSpan(store.obcAt(1).time, store.obcAt(n).time);
     ++chart.revision;
 }
 
@@ -163,9 +194,10 @@ void chooseChart(const Viewer& viewer, int channel) {
         drawChannel(viewer, channel);
         return;
     }
-    if (groupOf(channel) != ChannelGroup::Obc) return;
-    const VectorTriple vector = channelDefinition(channel).vector;
-    if (!vector.empty()) drawVectorChart(viewer, vector.x, vector.y, vector.z);
+    // A channel without vector partners is charted alone, so that the chart is the one its title names.
+    const VectorTriple vector = groupOf(channel) == ChannelGroup::Obc ? channelDefinition(channel).vector : VectorTriple{};
+    if (vector.empty()) drawChannel(viewer, channel);
+    else drawVectorChart(viewer, vector.x, vector.y, vector.z);
 }
 
 void drawChannel(const Viewer& viewer, int channel) {
@@ -187,17 +219,27 @@ void drawVectorChart(const Viewer& viewer, int x, int y, int z) {
     for (int channel : {x, y, z})
         if (groupOf(channel) != ChannelGroup::Obc) return;
     const TelemetryStore& store = viewer.store;
+    MainWindowView& view = viewer.view;
     const int n = store.count(ChannelGroup::Obc);
-    if (n == 0) return;
-    ChartContent& chart = viewer.view.MSChart1;
+    view.List1.clear();
+    if (n == 0) return clearChart(view);
+    ChartContent& chart = view.MSChart1;
     setShape(chart, n, 3);
     chart.labelEvery = labelEvery(n, 40, 40);
     chart.fillColours.assign(VECTOR_FILL_COLOURS.begin(), VECTOR_FILL_COLOURS.end());
     chart.legendTexts = {captionOf(viewer, x), captionOf(viewer, y), captionOf(viewer, z)};
+    chart.seriesForms = {seriesFormOf(viewer, x), seriesFormOf(viewer, y), seriesFormOf(viewer, z)};
+    // Every chart fits its own values; a fixed axis of an earlier chart would hide them.
+    chart.valueAxis.automatic = true;
     const std::array<int, 3> channels = {x, y, z};
     for (int r = 1; r <= n; ++r)
         for (int column = 1; column <= 3; ++column) setValue(chart, r, column, store.valueAt(channels[static_cast<std::size_t>(column - 1)], r));
-    for (int r = 1; r <= n; ++r) setRowLabel(chart, r, rowLabel(store.obcAt(r).time));
+    for (int r = 1; r <= n; ++r) setRowRecord(chart, r, r, store.obcAt(r).time);
+    view.Label5 = timeSpan(store.obcAt(1).time, store.obcAt(n).time);
+    // The frame names the three charted channels, not only the one clicked.
+    const ChannelRow& row = view.panel.rows[static_cast<std::size_t>(x)];
+    view.Frame1 = captionOf(viewer, x) + ", " + captionOf(viewer, y) + ", " + captionOf(viewer, z) +
+                  (row.unitText.empty() ? std::string() : " (" + row.unitText + ")");
     ++chart.revision;
 }
 

@@ -23,6 +23,9 @@ struct ChannelRow {
     std::string unitText;
     std::uint32_t backColour = COLOUR_LIGHT_GREY;
     bool chosen = false;
+    // False when the record shown did not carry this channel: its frame wrote
+    // nothing there, and the value is what the slot kept from an earlier frame.
+    bool carried = true;
 };
 
 struct ChannelPanel {
@@ -49,13 +52,15 @@ struct MainWindowView {
     std::string Label6;  // GNSS time line
     std::string Label7;  // external RTC time line
     std::string Label8;  // text message of the last Data Type 3 record shown
+    bool Label8Carried = true;  // false: the message is an earlier record's, not the one shown
     std::string Label9;  // channel-decision bits line
     std::string Label10 = "Label10";  // chart maximum
     std::string Label11 = "Label11";  // chart minimum
-    std::string Label12 = "Label12";  // data flag in hexadecimal
+    std::string Label12;  // data flag in hexadecimal
     std::string Text2;   // record position, or the line counter of a CSV load
     std::string Text4;   // status line
     std::string loadSummary;  // what the last batch gave: "3 files, 2 412 frames, 17 damaged, 1 unreadable"
+    std::string loadProblems; // the files of the last batch that gave nothing, and why; one per line
     SortedList List1;    // chart source lines
     SortedList List3;    // chosen input files
     ScrollBarState HScroll1;

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "core/DisplayForm.h"
+
 namespace skarna {
 
 // Numbers become text here and nowhere else, one function per display form.
@@ -36,6 +38,10 @@ void appendGeneral(std::string& text, double value, char decimalSeparator);
 // of room (more than the text takes); returns the end of the text.
 inline constexpr std::size_t GENERAL_TEXT_ROOM = 48;
 char* writeGeneral(char* out, double value, char decimalSeparator);
+
+// The value as the panel shows it in the display form; a value outside the
+// OFF/ON or CAN status list, and a channel without a form, in general number text.
+std::string formatInDisplayForm(DisplayForm form, double value, char decimalSeparator);
 
 // The user's decimal separator from LC_ALL, else LC_NUMERIC, else LANG; "," for a
 // language that writes a decimal comma (de, fr, ru, ...; de_CH and a few other

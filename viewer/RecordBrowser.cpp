@@ -5,6 +5,7 @@
 
 #include "core/ChannelTable.h"
 #include "viewer/ChannelChart.h"
+#include "viewer/DisplayText.h"
 #include "viewer/NumberFormat.h"
 #include "viewer/Viewer.h"
 
@@ -13,38 +14,39 @@ namespace {
 
 constexpr int CHANNEL_SELECTED_AFTER_LOAD = 5;  // "TX PA Volt"
 
-constexpr const char* CAN_STATUS_TEXTS[] = {"OK", "ABORTED", "TIMEOUT", "UNKNOWN"};
-
-// Writes the value into the row's value box in the channel's display form. The
-// OFF/ON and CAN status forms write nothing for a value outside their list, so
-// the box keeps the text of an earlier record.
+// Writes the value into the row's value box in the channel's display form. A
+// form without a text for the value writes nothing, so the box keeps the text
+// of an earlier record.
 void showValue(ChannelRow& row, DisplayForm form, double value, char decimalSeparator) {
-    switch (form) {
-    case DisplayForm::Whole: row.valueText = formatWhole(value); break;
-    case DisplayForm::TwoDecimals: row.valueText = formatTwoDecimals(value, decimalSeparator); break;
-    case DisplayForm::Floor: row.valueText = formatFloor(value); break;
-    case DisplayForm::Hex: row.valueText = formatHex(value); break;
-    case DisplayForm::Hex0: row.valueText = formatHex0(value); break;
-    case DisplayForm::OffOn:
-        if (value == 0) row.valueText = "OFF";
-        if (value == 1) row.valueText = "ON";
-        break;
-    case DisplayForm::CanStatus:
-        for (int code = 0; code < 4; ++code)
-            if (value == code) row.valueText = CAN_STATUS_TEXTS[code];
-        break;
-    case DisplayForm::None: break;
+    if (auto text = displayText(form, value, decimalSeparator)) row.valueText = std::move(*text);
+}
+
+// Whether record n's own frame wrote the channel.
+bool carriedBy(const TelemetryStore& store, ChannelGroup group, int channel, int n) {
+    switch (group) {
+    case ChannelGroup::Beacon: return store.beaconAt(n).values.wasWritten(channel);
+    case ChannelGroup::Eps: return store.epsAt(n).values.wasWritten(channel);
+    case ChannelGroup::Obc: return store.obcAt(n).values.wasWritten(channel);
     }
+    return true;
 }
 
 // Record n's values in their display forms, into the rows of the group's
 // channels from 'first' to 'last'.
 void showValues(const Viewer& viewer, ChannelGroup group, int n, int first = 0, int last = CHANNEL_COUNT - 1) {
     for (const ChannelDefinition& row : channelDefinitions(group)) {
-        if (row.channel < first || row.channel > last) continue;
-        showValue(viewer.view.panel.rows[static_cast<std::size_t>(row.channel)], row.form,
-                  viewer.store.valueAt(row.channel, n), viewer.settings.decimalSeparator);
+        if (row.channel < first || row.channel > last || row.form == DisplayForm::None) continue;
+        ChannelRow& panelRow = viewer.view.panel.rows[static_cast<std::size_t>(row.channel)];
+        showValue(panelRow, row.form, viewer.store.valueAt(row.channel, n), viewer.settings.decimalSeparator);
+        panelRow.carried = carriedBy(viewer.store, group, row.channel, n);
     }
+}
+
+// The message belongs to a beacon record; once a record of another group is
+// shown it no longer describes anything in view.
+void forgetMessage(MainWindowView& view) {
+    view.Label8.clear();
+    view.Label8Carried = true;
 }
 
 int selectedCount(const Viewer& viewer) {
@@ -79,10 +81,13 @@ void showBeaconRecord(const Viewer& viewer, int n) {
     showValues(viewer, ChannelGroup::Beacon, n);
     viewer.view.Label3 = record.time;
     // Only a text-message frame replaces the message; others leave the last one in view.
-    if (viewer.store.valueAt(DATA_TYPE_CHANNEL, n) == TEXT_MESSAGE_TYPE) viewer.view.Label8 = viewer.store.messageAt(n);
+    const bool ownMessage = viewer.store.valueAt(DATA_TYPE_CHANNEL, n) == TEXT_MESSAGE_TYPE;
+    if (ownMessage) viewer.view.Label8 = viewer.store.messageAt(n).text();
+    viewer.view.Label8Carried = ownMessage;
 }
 
 void showEpsRecord(const Viewer& viewer, int n) {
+    forgetMessage(viewer.view);
     showValues(viewer, ChannelGroup::Eps, n);
     viewer.view.Label3 = viewer.store.epsAt(n).time;
 }
@@ -105,6 +110,7 @@ void showObcRecord(const Viewer& viewer, int n) {
     const TelemetryStore& store = viewer.store;
     const ObcRecord& record = store.obcAt(n);
     MainWindowView& view = viewer.view;
+    forgetMessage(view);
     view.Label12 = formatHex0(store.valueAt(DATA_FLAG_CHANNEL, n));
     view.Label6 = "GNSS Time    :  " + record.gnssTime.text();
     view.Label7 = "Ext RTC Time :  " + formatGeneral(store.valueAt(EXT_RTC_TIME_CHANNEL, n), viewer.settings.decimalSeparator) + " s";

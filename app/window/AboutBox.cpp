@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "app/Version.h"
 #include "app/window/WindowFonts.h"
 
 namespace skarna::window {
@@ -78,7 +79,9 @@ QPixmap satellitePicture(int size) {
     return pixmap;
 }
 
-AboutBox::AboutBox(QWidget* owner) : QWidget(owner, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint) {
+AboutBox::AboutBox(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint) {
+    setModal(false);
     setObjectName(QStringLiteral("Info"));
     setWindowTitle(QStringLiteral("Info"));
     setAutoFillBackground(true);
@@ -98,7 +101,14 @@ AboutBox::AboutBox(QWidget* owner) : QWidget(owner, Qt::Window | Qt::MSWindowsFi
     version->setFrameShape(QFrame::Box);
     version->setAlignment(Qt::AlignCenter);
     version->setContentsMargins(6, 3, 6, 3);
-    text->addWidget(version);
+    // The program's own version, as the build sets it, beside the box's version line.
+    auto* programVersion = new QLabel(QStringLiteral("skarna-viewer %1").arg(QLatin1String(skarna::programVersion())), this);
+    programVersion->setObjectName(QStringLiteral("ProgramVersion"));
+    programVersion->setAlignment(Qt::AlignCenter);
+    auto* versions = new QHBoxLayout;
+    versions->addWidget(version, 1);
+    versions->addWidget(programVersion);
+    text->addLayout(versions);
 
     auto* disclaimer = label(QString::fromLatin1(DISCLAIMER), this);
     disclaimer->setObjectName(QStringLiteral("Disclaimer"));

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 
 namespace skarna::window {
 
-// The about box "Info": title, version, disclaimer and rights lines beside a
-// picture of the satellite. It has no buttons and blocks nothing.
-class AboutBox final : public QWidget {
+// The about box "Info": title, its own version line and the program's version,
+// disclaimer and rights lines beside a picture of the satellite. It belongs to
+// the main window, has no buttons, blocks nothing and closes with Escape.
+class AboutBox final : public QDialog {
     Q_OBJECT
 public:
     explicit AboutBox(QWidget* owner);

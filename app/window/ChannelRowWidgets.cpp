@@ -1,5 +1,7 @@
 #include "app/window/ChannelRowWidgets.h"
 
+#include <QApplication>
+
 #include "app/window/FormLayout.h"
 #include "app/window/WindowFonts.h"
 
@@ -21,6 +23,17 @@ void setBaseColour(QLineEdit* box, std::uint32_t bgr) {
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, colourFromBgr(bgr));
     box->setPalette(palette);
+}
+
+const QColor NOT_CARRIED_TEXT(140, 140, 140);
+
+// A value the record's own frame did not carry is greyed, and its tool tip says why.
+void showCarried(QLineEdit* box, bool carried) {
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Text, carried ? QApplication::palette(box).color(QPalette::Text) : NOT_CARRIED_TEXT);
+    box->setPalette(palette);
+    box->setToolTip(carried ? QString()
+                            : QStringLiteral("Not in this record's frame: the value is kept from an earlier frame"));
 }
 
 }  // namespace
@@ -81,6 +94,10 @@ void ChannelRowWidgets::show(const ChannelPanel& panel) {
         if (all || row.backColour != wanted.backColour) {
             row.backColour = wanted.backColour;
             setBaseColour(row.value, wanted.backColour);
+        }
+        if (all || row.carried != wanted.carried) {
+            row.carried = wanted.carried;
+            showCarried(row.value, wanted.carried);
         }
         if (all || row.chosen != wanted.chosen || row.option->isChecked() != wanted.chosen) {
             row.chosen = wanted.chosen;

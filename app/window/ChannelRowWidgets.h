@@ -45,6 +45,7 @@ private:
         std::string unitText;
         std::uint32_t backColour = 0;
         bool chosen = false;
+        bool carried = true;
         bool shown = false;
     };
     std::array<Row, CHANNEL_COUNT> rows_;

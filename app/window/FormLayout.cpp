@@ -14,8 +14,13 @@ constexpr int VALUE_HEIGHT = 285;
 constexpr int UNIT_WIDTH = 375;
 constexpr int UNIT_HEIGHT = 255;
 constexpr int WIDE_UNIT_WIDTH = 495;
-// The gap between a value box and its unit label.
+// The gap between a value box and its unit label; narrower after a wide value
+// box, whose unit would otherwise run into the next column.
 constexpr int UNIT_GAP = 105;
+constexpr int NARROW_UNIT_GAP = 30;
+// A unit label ends this far before the next column's option button, or the tab's inner edge.
+constexpr int UNIT_CLEARANCE = 15;
+constexpr int TAB_INNER_RIGHT = 10575;
 
 struct Column {
     int captionX;
@@ -74,10 +79,14 @@ ChannelRowPlace tabRow(RowContainer container, int channel, int column, int y) {
     const Column& c = TAB_COLUMNS[column];
     const int width = valueWidth(channel);
     const bool wideUnit = hasWideUnit(channel);
+    const int unitX = c.valueX + width + (width > VALUE_WIDTH ? NARROW_UNIT_GAP : UNIT_GAP);
+    // A unit takes the room up to the next column, so that "sec" or "deg/s" is never cut.
+    const int nextColumn = column < 2 ? TAB_COLUMNS[column + 1].captionX : TAB_INNER_RIGHT;
+    const int unitWidth = wideUnit ? WIDE_UNIT_WIDTH : nextColumn - UNIT_CLEARANCE - unitX;
     return {container,
             {c.captionX, y, CAPTION_WIDTH, CAPTION_HEIGHT},
             {c.valueX, y, width, VALUE_HEIGHT},
-            {c.valueX + width + UNIT_GAP, y, wideUnit ? WIDE_UNIT_WIDTH : UNIT_WIDTH, UNIT_HEIGHT},
+            {unitX, y, unitWidth, UNIT_HEIGHT},
             wideUnit};
 }
 

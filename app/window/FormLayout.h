@@ -19,6 +19,12 @@ int twipsToPixels(int twips, double logicalDpi);
 QRect pixelRect(const TwipsRect& rect, double logicalDpi);
 
 inline constexpr TwipsRect CLIENT_AREA{0, 0, 10905, 12570};
+// The panel: the beacon frame, the tabs and the lines under them, kept at their
+// places in twips (the chart frame and the status line below it follow the window's size).
+inline constexpr TwipsRect PANEL{0, 0, 10905, 7935};
+// The chart frame's height when the screen has room for it, and the least it keeps.
+inline constexpr int CHART_FRAME_HEIGHT = 4095;
+inline constexpr int CHART_FRAME_LEAST_HEIGHT = 1800;
 
 // The containers that hold channel rows. Hidden rows (75, 116, 117) lie outside
 // the client area and are not drawn; the view keeps their texts.
@@ -51,13 +57,11 @@ inline constexpr TwipsRect Check4{1560, 4800, 855, 255};
 inline constexpr TwipsRect Check5{2520, 4800, 855, 255};
 inline constexpr TwipsRect Label5{120, 7680, 6615, 255};
 inline constexpr TwipsRect Label3{8280, 7680, 2295, 255};
-inline constexpr TwipsRect Frame1{120, 7920, 10695, 4095};
-inline constexpr TwipsRect MSChart1{120, 240, 10335, 3735};
-inline constexpr TwipsRect Check1{10080, 4080, 375, 255};
+// The status line's controls: their widths and heights (Text4 takes the room left).
 inline constexpr TwipsRect Command1{120, 12120, 495, 315};
 inline constexpr TwipsRect Text4{720, 12120, 7575, 285};
 inline constexpr TwipsRect Text2{8520, 12120, 975, 285};
-inline constexpr TwipsRect HScroll1{9600, 12120, 1215, 375};
+inline constexpr TwipsRect HScroll1{9600, 12120, 2400, 375};
 }  // namespace place
 
 }  // namespace skarna::window

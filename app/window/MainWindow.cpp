@@ -1,30 +1,49 @@
 #include "app/window/MainWindow.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
-#include <QStatusBar>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QSignalBlocker>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QStatusBar>
 #include <QTextCursor>
+#include <QVBoxLayout>
 #include <qcustomplot.h>
 
+#include "app/ArchiveSession.h"
 #include "app/DecoderSession.h"
+#include "app/window/ArchivePeriodDialog.h"
 #include "app/ExportCommands.h"
 #include "app/OpenCommands.h"
 #include "app/Startup.h"
 #include "app/window/AboutBox.h"
-#include "app/window/PathText.h"
 #include "app/window/ChartRenderer.h"
 #include "app/window/FormLayout.h"
+#include "app/window/LiveControls.h"
+#include "app/window/PathText.h"
 #include "app/window/QtPlatform.h"
 #include "app/window/TabControl.h"
 #include "app/window/WindowFonts.h"
+#include "app/window/WindowSettings.h"
+#include "core/ChannelGroup.h"
 #include "viewer/ChannelChart.h"
 #include "viewer/RecordBrowser.h"
 
@@ -32,11 +51,19 @@ namespace skarna::window {
 namespace {
 
 const QColor FORM_GREY = colourFromBgr(COLOUR_LIGHT_GREY);
+const QColor NOT_CARRIED_GREY(140, 140, 140);
+// Page Up and Page Down, and a click into the scroll bar's trough, move this many records.
+constexpr int RECORDS_PER_PAGE = 10;
 
 void setTextColour(QWidget* widget, const QColor& colour, QPalette::ColorRole role = QPalette::WindowText) {
     QPalette palette = widget->palette();
     palette.setColor(role, colour);
     widget->setPalette(palette);
+}
+
+void fillGrey(QWidget* widget) {
+    widget->setAutoFillBackground(true);
+    setTextColour(widget, FORM_GREY, QPalette::Window);
 }
 
 // A control of the form: named after its field and placed by its twips.
@@ -52,9 +79,11 @@ QLabel* makeLabel(QWidget* parent, const char* name, const TwipsRect& place, dou
     return placeControl<QLabel>(name, place, dpi, parent);
 }
 
-// A borderless, read-only text box of the status line.
+// A borderless, read-only text box of the status line, sized by its twips.
 QLineEdit* makeStatusBox(QWidget* parent, const char* name, const TwipsRect& place, double dpi) {
-    auto* box = placeControl<QLineEdit>(name, place, dpi, parent);
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setFixedHeight(twipsToPixels(place.height, dpi));
     box->setFrame(false);
     box->setReadOnly(true);
     box->setFocusPolicy(Qt::ClickFocus);
@@ -66,8 +95,9 @@ QCheckBox* makeCheckBox(QWidget* parent, const char* name, const QString& captio
     return placeControl<QCheckBox>(name, place, dpi, caption, parent);
 }
 
-QCustomPlot* makeChart(QWidget* parent, const char* name, const TwipsRect& place, double dpi) {
-    auto* chart = placeControl<QCustomPlot>(name, place, dpi, parent);
+QCustomPlot* makeChart(QWidget* parent, const char* name) {
+    auto* chart = new QCustomPlot(parent);
+    chart->setObjectName(QLatin1String(name));
     chart->setFont(defaultControlFont());
     return chart;
 }
@@ -80,32 +110,67 @@ void showText(Control* control, std::string& shown, const std::string& wanted, b
     control->setText(QString::fromLatin1(wanted));
 }
 
+const char* groupName(ChannelGroup group) {
+    switch (group) {
+    case ChannelGroup::Beacon: return "beacon";
+    case ChannelGroup::Eps: return "EPS";
+    case ChannelGroup::Obc: return "OBC";
+    }
+    return "";
+}
+
 }  // namespace
 
 MainWindow::MainWindow(DecoderSession& session, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                              Qt::MSWindowsFixedSizeDialogHint),
-      session_(session) {
+    : QMainWindow(parent),
+      session_(session),
+      settings_(std::make_unique<WindowSettings>()),
+      archive_(std::make_unique<ArchiveSession>()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Skarna-1 Telemetry Decoder (Zelkan)"));
     setFont(defaultControlFont());
     setAcceptDrops(true);
     const double dpi = logicalDpiY();
-
-    client_ = new QWidget(this);
-    client_->setObjectName(QStringLiteral("Form1.client"));
-    client_->setAutoFillBackground(true);
-    setTextColour(client_, FORM_GREY, QPalette::Window);
-    client_->setFixedSize(twipsToPixels(CLIENT_AREA.width, dpi), twipsToPixels(CLIENT_AREA.height, dpi));
-    setCentralWidget(client_);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, FORM_GREY);
     setPalette(palette);
 
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("Form1.client"));
+    fillGrey(client_);
+    setCentralWidget(client_);
+
+    // The panel keeps the places of its controls; where the window is smaller
+    // than the panel, the panel scrolls.
+    panel_ = new QWidget;
+    panel_->setObjectName(QStringLiteral("Panel"));
+    fillGrey(panel_);
+    panel_->setFixedSize(twipsToPixels(PANEL.width, dpi), twipsToPixels(PANEL.height, dpi));
+    panelScroll_ = new QScrollArea;
+    panelScroll_->setObjectName(QStringLiteral("PanelScroll"));
+    panelScroll_->setFrameShape(QFrame::NoFrame);
+    panelScroll_->setWidget(panel_);
+    panelScroll_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    fillGrey(panelScroll_->viewport());
+
     buildMenus();
     buildBeaconFrame(dpi);
     buildTabs(dpi);
-    buildChartAndStatus(dpi);
+    buildChartFrame(dpi);
+
+    splitter_ = new QSplitter(Qt::Vertical);
+    splitter_->setObjectName(QStringLiteral("PanelChartSplitter"));
+    splitter_->setChildrenCollapsible(false);
+    splitter_->addWidget(panelScroll_);
+    splitter_->addWidget(Frame1_);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    auto* clientLayout = new QVBoxLayout(client_);
+    clientLayout->setContentsMargins(0, 0, twipsToPixels(90, dpi), 0);
+    clientLayout->setSpacing(twipsToPixels(45, dpi));
+    clientLayout->addWidget(splitter_, 1);
+    buildStatusLine(dpi);
+    buildShortcuts();
 
     // Picture2: the hidden canvas of the screenshot, as large as the client area.
     Picture2_ = new QLabel(client_);
@@ -119,12 +184,15 @@ MainWindow::MainWindow(DecoderSession& session, QWidget* parent)
     LoadSummary_ = new QLabel(this);
     LoadSummary_->setObjectName(QStringLiteral("LoadSummary"));
     statusBar()->addWidget(LoadSummary_, 1);
-    statusBar()->setSizeGripEnabled(false);
+    live_ = new LiveControls(session_, *settings_, MnuFile_, MenuFileExit_, statusBar(), [this] { showView(); }, this);
 
     platform_ = std::make_unique<QtPlatform>(this, client_, canvas_, [this] { showView(); });
     platform_->install(session_.platform);
 
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    const bool byTime = settings_->timeAxis();
+    keyAxis_->setChecked(!byTime);
+    chart1_->setKeyAxis(byTime ? ChartRenderer::KeyAxis::Time : ChartRenderer::KeyAxis::Records);
+    rebuildRecentMenu();
     showView();
 }
 
@@ -134,29 +202,70 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::buildMenus() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("MnuFile"));
-    MnuOpenKissFile_ = file->addAction(QStringLiteral("Open Kiss File"), this, &MainWindow::openKissCommand);
+    MnuFile_ = file;
+    MnuOpenKissFile_ = file->addAction(QStringLiteral("&Open Kiss File"), this, &MainWindow::openKissCommand);
     MnuOpenKissFile_->setObjectName(QStringLiteral("MnuOpenKissFile"));
-    MnuOpenCSV_ = file->addAction(QStringLiteral("Open SatNOGS CSV"), this, &MainWindow::openCsvCommand);
+    MnuOpenKissFile_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    MnuOpenCSV_ = file->addAction(QStringLiteral("Open &SatNOGS CSV"), this, &MainWindow::openCsvCommand);
     MnuOpenCSV_->setObjectName(QStringLiteral("MnuOpenCSV"));
-    // "Exit" has no action: the window is closed like any other.
-    MenuFileExit_ = file->addAction(QStringLiteral("Exit"));
+    MnuOpenCSV_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    MnuOpenArchive_ = file->addAction(QStringLiteral("Open &Archive\u2026"), this, &MainWindow::openArchiveCommand);
+    MnuOpenArchive_->setObjectName(QStringLiteral("MnuOpenArchive"));
+    MnuRecent_ = file->addMenu(QStringLiteral("&Recent"));
+    MnuRecent_->setObjectName(QStringLiteral("MnuRecent"));
+    file->addSeparator();
+    MenuFileExit_ = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
     MenuFileExit_->setObjectName(QStringLiteral("MenuFileExit"));
+    MenuFileExit_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    QMenu* tlm = menuBar()->addMenu(QStringLiteral("TLM File"));
+    QMenu* tlm = menuBar()->addMenu(QStringLiteral("&TLM File"));
     tlm->setObjectName(QStringLiteral("MnuSettings"));
-    WriteCSVFile_ = tlm->addAction(QStringLiteral("Write CSV File"), this, &MainWindow::writeCsvCommand);
+    WriteCSVFile_ = tlm->addAction(QStringLiteral("Write &CSV File"), this, &MainWindow::writeCsvCommand);
     WriteCSVFile_->setObjectName(QStringLiteral("WriteCSVFile"));
-    WriteTLMFile_ = tlm->addAction(QStringLiteral("Write TLM File"), this, &MainWindow::writeTlmCommand);
+    WriteCSVFile_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    WriteTLMFile_ = tlm->addAction(QStringLiteral("Write &TLM File"), this, &MainWindow::writeTlmCommand);
     WriteTLMFile_->setObjectName(QStringLiteral("WriteTLMFile"));
+    WriteTLMFile_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
 
-    MnuInfo_ = menuBar()->addAction(QStringLiteral("Info"), this, &MainWindow::infoCommand);
+    // The periods of the archive opened last; enabled once one is open.
+    MnuArchive_ = menuBar()->addMenu(QStringLiteral("&Archive"));
+    MnuArchive_->setObjectName(QStringLiteral("MnuArchive"));
+    const std::pair<const char*, ArchivePeriodChoice> periods[] = {
+        {"Whole Mission", ArchivePeriodChoice::WholeMission},
+        {"Last Pass", ArchivePeriodChoice::LastPass},
+        {"Last Day", ArchivePeriodChoice::LastDay},
+        {"Last 30 Days", ArchivePeriodChoice::Last30Days},
+    };
+    for (const auto& [name, choice] : periods) {
+        const int code = static_cast<int>(choice);
+        MnuArchive_->addAction(QString::fromLatin1(name), this, [this, code] { archivePeriodCommand(code); });
+    }
+    MnuArchive_->addAction(QStringLiteral("From \u2026 To \u2026"), this, &MainWindow::archiveFromToCommand);
+    MnuArchive_->setEnabled(false);
+
+    MnuInfo_ = menuBar()->addAction(QStringLiteral("&Info"), this, &MainWindow::infoCommand);
     MnuInfo_->setObjectName(QStringLiteral("MnuInfo"));
 }
 
+void MainWindow::buildShortcuts() {
+    const auto bind = [this](QKeySequence keys, auto action) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    bind(QKeySequence(Qt::Key_Left), [this] { stepRecord(-1); });
+    bind(QKeySequence(Qt::Key_Right), [this] { stepRecord(1); });
+    bind(QKeySequence(Qt::Key_PageUp), [this] { stepRecord(-RECORDS_PER_PAGE); });
+    bind(QKeySequence(Qt::Key_PageDown), [this] { stepRecord(RECORDS_PER_PAGE); });
+    bind(QKeySequence(Qt::Key_Home), [this] { showRecordNumber(1); });
+    bind(QKeySequence(Qt::Key_End), [this] { showRecordNumber(session_.view.HScroll1.maximum); });
+    bind(QKeySequence(Qt::Key_Up), [this] { stepChannel(-1); });
+    bind(QKeySequence(Qt::Key_Down), [this] { stepChannel(1); });
+}
+
 void MainWindow::buildBeaconFrame(double dpi) {
-    Frame2_ = new QGroupBox(client_);
+    Frame2_ = new QGroupBox(panel_);
     Frame2_->setObjectName(QStringLiteral("Frame2"));
     Frame2_->setGeometry(pixelRect(place::Frame2, dpi));
 
@@ -169,7 +278,7 @@ void MainWindow::buildBeaconFrame(double dpi) {
 
 void MainWindow::buildTabs(double dpi) {
     const QStringList captions{QStringLiteral("EPS"), QStringLiteral("OBC"), QStringLiteral("GNSS"), QStringLiteral("Debug")};
-    SSTab1_ = new TabControl(captions, twipsToPixels(place::TAB_STRIP_HEIGHT, dpi), client_);
+    SSTab1_ = new TabControl(captions, twipsToPixels(place::TAB_STRIP_HEIGHT, dpi), panel_);
     SSTab1_->setObjectName(QStringLiteral("SSTab1"));
     SSTab1_->setGeometry(pixelRect(place::SSTab1, dpi));
     QWidget* eps = SSTab1_->page(0);
@@ -191,7 +300,8 @@ void MainWindow::buildTabs(double dpi) {
     Label7_ = makeLabel(gnss, "Label7", place::Label7, dpi);
     Label9_ = makeLabel(gnss, "Label9", place::Label9, dpi);
     for (QLabel* label : {Label6_, Label7_, Label9_}) label->setFont(consolas);
-    MSChart2_ = makeChart(gnss, "MSChart2", place::MSChart2, dpi);
+    MSChart2_ = makeChart(gnss, "MSChart2");
+    MSChart2_->setGeometry(pixelRect(place::MSChart2, dpi));
     chart2_ = std::make_unique<ChartRenderer>(MSChart2_, QStringLiteral("graphical value"));
 
     Text5_ = new QPlainTextEdit(debug);
@@ -210,41 +320,144 @@ void MainWindow::buildTabs(double dpi) {
     connect(Check3_, &QCheckBox::toggled, this, [this](bool on) { session_.core.debugEcho.Check3 = on; });
     connect(Check4_, &QCheckBox::toggled, this, [this](bool on) { session_.core.debugEcho.Check4 = on; });
     connect(Check5_, &QCheckBox::toggled, this, [this](bool on) { session_.core.debugEcho.Check5 = on; });
+
+    Label5_ = makeLabel(panel_, "Label5", place::Label5, dpi);
+    Label5_->setFont(windowFont(QStringLiteral("MS Sans Serif"), 8.25, true));
+    Label3_ = makeLabel(panel_, "Label3", place::Label3, dpi);
+    Label3_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
-void MainWindow::buildChartAndStatus(double dpi) {
-    Label5_ = makeLabel(client_, "Label5", place::Label5, dpi);
-    Label5_->setFont(windowFont(QStringLiteral("MS Sans Serif"), 8.25, true));
-    Label3_ = makeLabel(client_, "Label3", place::Label3, dpi);
-    Label3_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-
-    Frame1_ = new QGroupBox(client_);
+void MainWindow::buildChartFrame(double dpi) {
+    Frame1_ = new QGroupBox;
     Frame1_->setObjectName(QStringLiteral("Frame1"));
-    Frame1_->setGeometry(pixelRect(place::Frame1, dpi));
     Frame1_->setFont(windowFont(QStringLiteral("MS Sans Serif"), 9.75, true));
-    MSChart1_ = makeChart(Frame1_, "MSChart1", place::MSChart1, dpi);
-    chart1_ = std::make_unique<ChartRenderer>(MSChart1_, QStringLiteral("graphical value"));
-    Check1_ = makeCheckBox(Frame1_, "Check1", QStringLiteral("B"), place::Check1, dpi);
+    Frame1_->setMinimumHeight(twipsToPixels(CHART_FRAME_LEAST_HEIGHT, dpi));
+
+    // Over the chart, at its right: how the rows are placed and how they are drawn.
+    keyAxis_ = new ChoiceSwitch(QStringLiteral("Records"), QStringLiteral("UTC time"));
+    keyAxis_->setObjectName(QStringLiteral("KeyAxis"));
+    keyAxis_->setFont(defaultControlFont());
+    keyAxis_->setToolTip(QStringLiteral("Rows by record number, or placed by their time (gaps between passes stay open)"));
+    connect(keyAxis_, &ChoiceSwitch::clicked, this, &MainWindow::keyAxisClicked);
+    Check1_ = new ChoiceSwitch(QStringLiteral("Bars"), QStringLiteral("Line"));
+    Check1_->setObjectName(QStringLiteral("Check1"));
     Check1_->setFont(defaultControlFont());
-    connect(Check1_, &QCheckBox::clicked, this, &MainWindow::check1Clicked);
+    connect(Check1_, &ChoiceSwitch::clicked, this, &MainWindow::check1Clicked);
+    QSizePolicy keepPlace = Check1_->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    Check1_->setSizePolicy(keepPlace);
+    // The switches stand in the frame's title line, at its right, where they take no room from the chart.
+    chartSwitches_ = new QWidget(Frame1_);
+    chartSwitches_->setObjectName(QStringLiteral("ChartSwitches"));
+    auto* switches = new QHBoxLayout(chartSwitches_);
+    switches->setContentsMargins(0, 0, 0, 0);
+    switches->addWidget(keyAxis_);
+    switches->addSpacing(twipsToPixels(180, dpi));
+    switches->addWidget(Check1_);
+    Frame1_->installEventFilter(this);
 
-    Command1_ = new QPushButton(QStringLiteral("S"), client_);
+    chartStack_ = new QStackedWidget;
+    chartHint_ = new QLabel(QString::fromLatin1(START_HINT));
+    chartHint_->setObjectName(QStringLiteral("ChartHint"));
+    chartHint_->setAlignment(Qt::AlignCenter);
+    chartHint_->setWordWrap(true);
+    chartHint_->setFont(windowFont(QStringLiteral("MS Sans Serif"), 9.75));
+    setTextColour(chartHint_, QColor(90, 90, 90));
+    MSChart1_ = makeChart(nullptr, "MSChart1");
+    chart1_ = std::make_unique<ChartRenderer>(MSChart1_, QStringLiteral("graphical value"));
+    // A chart drawn from the archive has one column per pixel of the plot: when
+    // the plot's width changes (the window resized, the split moved, wider axis
+    // labels), it is drawn again for the new width, a few times at most.
+    connect(MSChart1_, &QCustomPlot::afterLayout, this, [this] {
+        if (!archive_->showing(session_) || MSChart1_->axisRect()->width() == archiveChartWidth_ || archiveRedraws_ >= 2)
+            return;
+        ++archiveRedraws_;
+        QTimer::singleShot(0, this, [this] { drawArchiveView(); });
+    });
+    connect(chart1_.get(), &ChartRenderer::recordClicked, this, &MainWindow::showRecordNumber);
+    chartStack_->addWidget(chartHint_);
+    chartStack_->addWidget(MSChart1_);
+
+    chartMenu_ = new QMenu(this);
+    chartMenu_->setObjectName(QStringLiteral("ChartMenu"));
+    chartMenu_->addAction(QStringLiteral("&Save chart as..."), this, &MainWindow::saveChartCommand)
+        ->setObjectName(QStringLiteral("SaveChart"));
+    chartMenu_->addAction(QStringLiteral("&Copy image"), this, [this] { QApplication::clipboard()->setPixmap(chart1_->image()); })
+        ->setObjectName(QStringLiteral("CopyChart"));
+    chartMenu_->addAction(QStringLiteral("&Reset zoom"), this, [this] { chart1_->resetZoom(); })
+        ->setObjectName(QStringLiteral("ResetZoom"));
+    MSChart1_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MSChart1_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { chartMenu_->popup(MSChart1_->mapToGlobal(at)); });
+
+    auto* frameLayout = new QVBoxLayout(Frame1_);
+    frameLayout->setContentsMargins(twipsToPixels(60, dpi), twipsToPixels(30, dpi), twipsToPixels(60, dpi),
+                                    twipsToPixels(60, dpi));
+    frameLayout->setSpacing(0);
+    frameLayout->addWidget(chartStack_, 1);
+}
+
+void MainWindow::placeChartSwitches() {
+    const QSize size = chartSwitches_->sizeHint();
+    const int right = twipsToPixels(60, logicalDpiY());
+    chartSwitches_->setGeometry(Frame1_->width() - size.width() - right, 0, size.width(), size.height());
+    QMargins margins = Frame1_->layout()->contentsMargins();
+    const int below = std::max(0, size.height() - Frame1_->contentsRect().top()) + 2;
+    if (margins.top() != below) {
+        margins.setTop(below);
+        Frame1_->layout()->setContentsMargins(margins);
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Frame1_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) placeChartSwitches();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::buildStatusLine(double dpi) {
+    auto* line = new QWidget(client_);
+    line->setObjectName(QStringLiteral("StatusLine"));
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(twipsToPixels(120, dpi), 0, 0, twipsToPixels(60, dpi));
+    layout->setSpacing(twipsToPixels(90, dpi));
+
+    Command1_ = new QPushButton(QStringLiteral("S"), line);
     Command1_->setObjectName(QStringLiteral("Command1"));
-    Command1_->setGeometry(pixelRect(place::Command1, dpi));
+    Command1_->setFixedSize(pixelRect(place::Command1, dpi).size());
+    Command1_->setToolTip(QStringLiteral("Save a picture of the window"));
     connect(Command1_, &QPushButton::clicked, this, &MainWindow::screenshotCommand);
+    // Hidden for a screenshot, it keeps its place, so that nothing moves in the picture.
+    QSizePolicy keepPlace = Command1_->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    Command1_->setSizePolicy(keepPlace);
 
-    Text4_ = makeStatusBox(client_, "Text4", place::Text4, dpi);
+    Text4_ = makeStatusBox(line, "Text4", place::Text4, dpi);
+    Text4_->setMinimumWidth(twipsToPixels(1500, dpi));
     setTextColour(Text4_, colourFromBgr(0x00808080), QPalette::Text);
-    Text2_ = makeStatusBox(client_, "Text2", place::Text2, dpi);
+    Text2_ = makeStatusBox(line, "Text2", place::Text2, dpi);
+    // Wide enough for the largest position a full table gives.
+    const int positionWidth = Text2_->fontMetrics().horizontalAdvance(QStringLiteral("#10000 / 10000")) + 12;
+    Text2_->setFixedWidth(std::max(twipsToPixels(place::Text2.width, dpi), positionWidth));
     Text2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setTextColour(Text2_, QApplication::palette("QMenu").color(QPalette::WindowText), QPalette::Text);
 
-    HScroll1_ = new QScrollBar(Qt::Horizontal, client_);
+    HScroll1_ = new QScrollBar(Qt::Horizontal, line);
     HScroll1_->setObjectName(QStringLiteral("HScroll1"));
-    HScroll1_->setGeometry(pixelRect(place::HScroll1, dpi));
+    HScroll1_->setFixedSize(pixelRect(place::HScroll1, dpi).size());
     HScroll1_->setFocusPolicy(Qt::NoFocus);
-    connect(HScroll1_, &QScrollBar::actionTriggered, this, &MainWindow::scrollActionTriggered);
-    connect(HScroll1_, &QScrollBar::sliderReleased, this, &MainWindow::scrollThumbReleased);
+    HScroll1_->setPageStep(RECORDS_PER_PAGE);
+    // Wheel, arrows, trough clicks and keys show the record they land on; while
+    // the thumb is dragged nothing runs until it is let go.
+    connect(HScroll1_, &QScrollBar::valueChanged, this, [this](int position) {
+        if (!HScroll1_->isSliderDown()) runScroll(position);
+    });
+    connect(HScroll1_, &QScrollBar::sliderReleased, this, [this] { runScroll(HScroll1_->value()); });
+
+    layout->addWidget(Command1_);
+    layout->addWidget(Text4_, 1);
+    layout->addWidget(Text2_);
+    layout->addWidget(HScroll1_);
+    static_cast<QVBoxLayout*>(client_->layout())->addWidget(line);
 }
 
 void MainWindow::placePicture2() {
@@ -256,24 +469,70 @@ void MainWindow::placePicture2() {
 }
 
 void MainWindow::load(const QString& programDirectory) {
-    startUp(session_, logicPath(programDirectory));
+    const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/skarna");
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    startUp(session_, logicPath(programDirectory), logicPath(userFolder), logicPath(pictures));
+    session_.openFolder = logicPath(settings_->lastFolder());
     showView();
 }
 
+void MainWindow::fitIntoScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize room = available.size() - frame;
+    const double dpi = logicalDpiY();
+
+    const bool restored = restoreGeometry(settings_->windowGeometry());
+    if (!restored) {
+        // As large as the panel and the chart need, as far as the screen allows.
+        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const int width = panel_->width() + scrollBar + client_->layout()->contentsMargins().right() + 4;
+        const int height = menuBar()->sizeHint().height() + panel_->height() + splitter_->handleWidth() +
+                           twipsToPixels(CHART_FRAME_HEIGHT, dpi) + client_->layout()->itemAt(1)->sizeHint().height() +
+                           statusBar()->sizeHint().height() + scrollBar;
+        resize(QSize(width, height).boundedTo(room));
+    } else {
+        resize(size().boundedTo(room));
+    }
+    // Centred on the screen at the first start, and wherever a kept place no longer fits.
+    const QRect placed = frameGeometry();
+    if (!restored || !available.contains(placed))
+        move(available.center() - QPoint(placed.width() / 2, placed.height() / 2));
+
+    layout()->activate();
+    if (!splitter_->restoreState(settings_->splitterState())) {
+        // The panel as high as it is where there is room, the chart keeping at least its least height.
+        const int total = std::max(0, splitter_->height() - splitter_->handleWidth());
+        const int panelHeight = std::min(panelScroll_->maximumHeight(), std::max(total - Frame1_->minimumHeight(), total / 3));
+        splitter_->setSizes({panelHeight, total - panelHeight});
+    }
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
-    if (!picturePlaced_) {
-        picturePlaced_ = true;
-        if (const QScreen* screen = this->screen()) {
-            const QRect available = screen->availableGeometry();
-            move(available.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
-        }
+    if (!fitted_) {
+        fitted_ = true;
+        fitIntoScreen();
     }
     QMainWindow::showEvent(event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    // The panel's scroll area is never higher than the panel (and its scroll bar
+    // where the window is narrower): the chart takes the rest.
+    const bool scrollsAcross = splitter_->width() < panel_->width();
+    const int barHeight = scrollsAcross ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    panelScroll_->setMaximumHeight(panel_->height() + barHeight);
     placePicture2();
+    showStatusText();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    settings_->setWindowGeometry(saveGeometry());
+    settings_->setSplitterState(splitter_->saveState());
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::showView() {
@@ -292,14 +551,20 @@ void MainWindow::showView() {
     showText(Label6_, shown_.Label6, view.Label6, force);
     showText(Label7_, shown_.Label7, view.Label7, force);
     showText(Label8_, shown_.Label8, view.Label8, force);
+    if (force || shown_.Label8Carried != view.Label8Carried) {
+        shown_.Label8Carried = view.Label8Carried;
+        setTextColour(Label8_, view.Label8Carried ? colourFromBgr(0x00FF0000) : NOT_CARRIED_GREY);
+        Label8_->setToolTip(view.Label8Carried ? QString()
+                                               : QStringLiteral("The message of an earlier beacon record: "
+                                                                "the record shown carries none"));
+    }
     showText(Label9_, shown_.Label9, view.Label9, force);
     showText(Label12_, shown_.Label12, view.Label12, force);
     showText(Text2_, shown_.Text2, view.Text2, force);
     if (force || shown_.Text4 != view.Text4 || shown_.progress != loadProgress_) {
         shown_.Text4 = view.Text4;
         shown_.progress = loadProgress_;
-        Text4_->setText(QString::fromLatin1(view.Text4) + loadProgress_);
-        Text4_->setCursorPosition(0);
+        showStatusText();
     }
     showDebugText();
 
@@ -325,12 +590,40 @@ void MainWindow::showView() {
         box->setChecked(on);
     }
 
-    chart1_->show(view.MSChart1, session_.display.decimalSeparator);
+    if (chart1_->show(view.MSChart1, session_.display.decimalSeparator)) showChartArea();
+    if (chart1_->markedRecord() != scroll.position) chart1_->markRecord(scroll.position);
     chart2_->show(view.MSChart2, session_.display.decimalSeparator);
-    if (force || shown_.loadSummary != view.loadSummary) {
+    if (force || shown_.loadSummary != view.loadSummary || shown_.loadProblems != view.loadProblems) {
         shown_.loadSummary = view.loadSummary;
+        shown_.loadProblems = view.loadProblems;
         LoadSummary_->setText(QString::fromLatin1(view.loadSummary));
+        LoadSummary_->setToolTip(QString::fromLatin1(view.loadProblems));
     }
+    if (force) showChartArea();
+}
+
+void MainWindow::showStatusText() {
+    const QString whole = QString::fromLatin1(shown_.Text4) + loadProgress_;
+    const QString shown = shownPaths(whole);
+    const int room = std::max(0, Text4_->width() - 8);
+    const QString elided = Text4_->fontMetrics().elidedText(shown, Qt::ElideMiddle, room);
+    if (Text4_->text() != elided) {
+        Text4_->setText(elided);
+        Text4_->setCursorPosition(0);
+    }
+    Text4_->setToolTip(whole);
+}
+
+void MainWindow::showChartArea() {
+    if (chart1_->hasData()) {
+        chartStack_->setCurrentWidget(MSChart1_);
+        return;
+    }
+    const auto group = groupOf(session_.view.selectedChannel);
+    chartHint_->setText(!session_.core.store.countsKnown() || !group
+                            ? QString::fromLatin1(START_HINT)
+                            : QStringLiteral("No %1 records in the files loaded").arg(QLatin1String(groupName(*group))));
+    chartStack_->setCurrentWidget(chartHint_);
 }
 
 void MainWindow::showDebugText() {
@@ -353,27 +646,56 @@ void MainWindow::showDebugText() {
 void MainWindow::optionClicked(int channel) {
     session_.view.panel.rows[static_cast<std::size_t>(channel)].chosen = true;
     selectChannel(session_.viewer(), channel);
-    showView();
+    showArchiveView();
 }
-
-void MainWindow::scrollActionTriggered(int action) {
-    // Dragging the thumb runs nothing until it is let go.
-    if (action == QAbstractSlider::SliderMove || action == QAbstractSlider::SliderNoAction) return;
-    runScroll(HScroll1_->sliderPosition());
-}
-
-void MainWindow::scrollThumbReleased() { runScroll(HScroll1_->sliderPosition()); }
 
 void MainWindow::runScroll(int position) {
     session_.view.HScroll1.position = position;
     onScroll(session_.viewer());
-    showView();
+    showArchiveView();
 }
 
-void MainWindow::check1Clicked(bool checked) {
-    session_.view.Check1 = checked;
+void MainWindow::stepRecord(int records) {
+    const ScrollBarState& scroll = session_.view.HScroll1;
+    if (scroll.maximum < scroll.minimum) return;
+    showRecordNumber(std::clamp(scroll.position + records, scroll.minimum, scroll.maximum));
+}
+
+void MainWindow::showRecordNumber(int record) {
+    const ScrollBarState& scroll = session_.view.HScroll1;
+    if (session_.loading || scroll.maximum < scroll.minimum || record == scroll.position) return;
+    runScroll(std::clamp(record, scroll.minimum, scroll.maximum));
+}
+
+void MainWindow::stepChannel(int step) {
+    if (session_.loading) return;
+    for (int channel = session_.view.selectedChannel + step; channel >= 0 && channel < CHANNEL_COUNT; channel += step) {
+        if (!Option1(channel)) continue;  // a row outside the panel
+        optionClicked(channel);
+        revealRow(channel);
+        return;
+    }
+}
+
+void MainWindow::revealRow(int channel) {
+    switch (channelRowPlace(channel).container) {
+    case RowContainer::EpsTab: SSTab1_->setCurrentIndex(0); break;
+    case RowContainer::ObcTab: SSTab1_->setCurrentIndex(1); break;
+    case RowContainer::GnssTab: SSTab1_->setCurrentIndex(2); break;
+    default: break;
+    }
+    panelScroll_->ensureWidgetVisible(Option1(channel));
+}
+
+void MainWindow::check1Clicked(bool bars) {
+    session_.view.Check1 = bars;
     drawChannel(session_.viewer(), session_.view.selectedChannel);
-    showView();
+    showArchiveView();
+}
+
+void MainWindow::keyAxisClicked(bool records) {
+    chart1_->setKeyAxis(records ? ChartRenderer::KeyAxis::Records : ChartRenderer::KeyAxis::Time);
+    settings_->setTimeAxis(!records);
 }
 
 void MainWindow::noteProgress(const BatchProgress& progress) {
@@ -384,26 +706,60 @@ void MainWindow::noteProgress(const BatchProgress& progress) {
 
 void MainWindow::openKissCommand() {
     if (session_.loading) return;  // one batch at a time
+    live_->endBeforeLoad();
     openKissFiles(session_, [this](const BatchProgress& progress) { noteProgress(progress); });
-    loadProgress_.clear();
-    showView();
+    afterBatch();
 }
 
 void MainWindow::openCsvCommand() {
     if (session_.loading) return;
+    live_->endBeforeLoad();
     openCsvFiles(session_, [this](const BatchProgress& progress) { noteProgress(progress); });
-    loadProgress_.clear();
-    showView();
+    afterBatch();
 }
 
 bool MainWindow::loadCaptureFiles(const QStringList& paths) {
     if (session_.loading || paths.isEmpty()) return false;
+    live_->endBeforeLoad();
     // One batch: each file read by the reader of its kind (".csv" a SatNOGS export).
     skarna::loadCaptureFiles(session_, batchFilesOf(logicPaths(paths)),
                              [this](const BatchProgress& progress) { noteProgress(progress); });
-    loadProgress_.clear();
-    showView();
+    afterBatch();
     return true;
+}
+
+// The files of a batch go to the top of File > Recent, and the next Open dialog starts in their folder.
+void MainWindow::afterBatch() {
+    loadProgress_.clear();
+    QStringList read;
+    for (const std::string& path : session_.view.List3.entries())
+        if (QFileInfo(displayPath(path)).isFile()) read << displayPath(path);
+    if (!read.isEmpty()) {
+        settings_->addRecentFiles(read);
+        settings_->setLastFolder(QFileInfo(read.back()).absolutePath());
+        rebuildRecentMenu();
+    }
+    showView();
+}
+
+void MainWindow::rebuildRecentMenu() {
+    MnuRecent_->clear();
+    const QStringList recent = settings_->recentFiles();
+    for (int k = 0; k < recent.size(); ++k) {
+        const QString path = recent[k];
+        QAction* entry = MnuRecent_->addAction(QStringLiteral("&%1  %2").arg(k + 1).arg(QFileInfo(path).fileName()),
+                                               this, [this, path] { loadCaptureFiles({path}); });
+        entry->setToolTip(path);
+        entry->setStatusTip(path);
+    }
+    if (!recent.isEmpty()) {
+        MnuRecent_->addSeparator();
+        MnuRecent_->addAction(QStringLiteral("&Clear list"), this, [this] {
+            settings_->clearRecentFiles();
+            rebuildRecentMenu();
+        });
+    }
+    MnuRecent_->setEnabled(!recent.isEmpty());
 }
 
 // The exports and the screenshot read the store as a finished load left it.
@@ -423,6 +779,70 @@ void MainWindow::screenshotCommand() {
 }
 
 void MainWindow::infoCommand() { info_->showCentred(); }
+
+void MainWindow::saveChartCommand() {
+    if (!chart1_->hasData()) return;
+    const QString folder = session_.inputPath.empty() ? QDir::homePath() : QFileInfo(displayPath(session_.inputPath)).absolutePath();
+    const QString name = QFileInfo(displayPath(session_.inputPath)).completeBaseName() + QStringLiteral("-chart.png");
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save chart as"), QDir(folder).filePath(name),
+        QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
+    if (path.isEmpty()) return;
+    session_.view.Text4 = logicPath(path) + (chart1_->saveChart(path) ? " has been written" : " could not be written");
+    showView();
+}
+
+void MainWindow::showArchiveView() {
+    archive_->viewChanged(session_, archiveChartWidth(true));
+    showView();
+}
+
+void MainWindow::drawArchiveView() {
+    archive_->chartWidthChanged(session_, archiveChartWidth(false));
+    showView();
+}
+
+int MainWindow::archiveChartWidth(bool userAction) {
+    if (userAction) archiveRedraws_ = 0;
+    archiveChartWidth_ = MSChart1_->axisRect()->width();
+    return archiveChartWidth_;
+}
+
+void MainWindow::openArchiveCommand() {
+    if (session_.loading) return;
+    FileOpenRequest request;
+    request.filters = {{"Mission Archives", "*.db"}, {"All Files", "*"}};
+    const auto chosen = session_.platform.fileDialog->chooseFiles(request);
+    if (chosen && !chosen->empty()) openArchive(QString::fromStdString(chosen->front()));
+}
+
+bool MainWindow::openArchive(const QString& path) {
+    if (session_.loading) return false;
+    live_->endBeforeLoad();
+    const std::string refusal = archive_->open(session_, logicPaths({path}).front(), archiveChartWidth(true));
+    if (!refusal.empty()) {
+        session_.view.Text4 = refusal;
+        session_.platform.messages->showInformation(refusal, "Open Archive");
+    } else {
+        MnuArchive_->setEnabled(true);
+    }
+    showView();
+    return refusal.empty();
+}
+
+void MainWindow::archivePeriodCommand(int choice) {
+    live_->endBeforeLoad();
+    archive_->choosePeriod(session_, static_cast<ArchivePeriodChoice>(choice), archiveChartWidth(true));
+    showView();
+}
+
+void MainWindow::archiveFromToCommand() {
+    ArchivePeriodDialog dialog(archive_->boundedPeriod(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    live_->endBeforeLoad();
+    archive_->choosePeriod(session_, dialog.period(), archiveChartWidth(true));
+    showView();
+}
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (!event->mimeData()->hasUrls()) return;

@@ -1,5 +1,6 @@
 #include "app/window/PathText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -15,5 +16,12 @@ std::vector<std::string> logicPaths(const QStringList& paths) {
 }
 
 QString displayPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+QString shownPaths(const QString& text) {
+    const QString folder = QDir::currentPath();
+    if (folder == QLatin1String("/")) return text;
+    QString shown = text;
+    return shown.replace(folder + QLatin1Char('/'), QString());
+}
 
 }  // namespace skarna::window

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include "app/window/PathText.h"
 
@@ -18,6 +19,11 @@ void QtMessageBoxes::showInformation(const std::string& text, const std::string&
     QMessageBox box(QMessageBox::Information, QString::fromLatin1(title), QString::fromLatin1(text), QMessageBox::Ok,
                     parent_);
     box.exec();
+}
+
+bool QtMessageBoxes::askYesNo(const std::string& text, const std::string& title) {
+    return QMessageBox::question(parent_, QString::fromLatin1(title), QString::fromLatin1(text),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 QStringList qtNameFilters(const std::vector<FileTypeFilter>& filters) {
@@ -62,10 +68,24 @@ bool QtScreenCapture::saveCanvasAsBmp(const std::string& path) {
     return canvas_.save(displayPath(path), "BMP");
 }
 
-bool QtProgramStarter::startDetached(const std::string& program, const std::vector<std::string>& arguments) {
+bool QtScreenCapture::saveCanvasAsPng(const std::string& path) {
+    if (canvas_.isNull()) return false;
+    return canvas_.save(displayPath(path), "PNG");
+}
+
+ProgramStarter::Outcome QtProgramStarter::runToEnd(const std::string& program, const std::vector<std::string>& arguments) {
+    const QString found = QStandardPaths::findExecutable(displayPath(program));
+    if (found.isEmpty()) return Outcome::NotFound;
     QStringList qtArguments;
     for (const std::string& argument : arguments) qtArguments << displayPath(argument);
-    return QProcess::startDetached(displayPath(program), qtArguments);
+    QProcess process;
+    process.start(found, qtArguments);
+    if (!process.waitForStarted() || !process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return Outcome::Failed;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? Outcome::Finished : Outcome::Failed;
 }
 
 QtPlatform::QtPlatform(QWidget* window, QWidget* clientArea, QImage& canvas, std::function<void()> showView)

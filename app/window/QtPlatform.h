@@ -24,6 +24,7 @@ class QtMessageBoxes final : public MessageBoxes {
 public:
     explicit QtMessageBoxes(QWidget* parent) : parent_(parent) {}
     void showInformation(const std::string& text, const std::string& title) override;
+    bool askYesNo(const std::string& text, const std::string& title) override;
 
 private:
     QPointer<QWidget> parent_;
@@ -57,15 +58,17 @@ public:
     QtScreenCapture(QWidget* clientArea, QImage& canvas) : clientArea_(clientArea), canvas_(canvas) {}
     bool copyClientAreaToCanvas() override;
     bool saveCanvasAsBmp(const std::string& path) override;
+    bool saveCanvasAsPng(const std::string& path) override;
 
 private:
     QPointer<QWidget> clientArea_;
     QImage& canvas_;
 };
 
+// Runs a program found on the PATH and waits for it, at most half a minute.
 class QtProgramStarter final : public ProgramStarter {
 public:
-    bool startDetached(const std::string& program, const std::vector<std::string>& arguments) override;
+    Outcome runToEnd(const std::string& program, const std::vector<std::string>& arguments) override;
 };
 
 class QtViewRefresh final : public ViewRefresh {

@@ -1,14 +1,36 @@
 #include <QApplication>
 #include <QStringList>
 #include <QTimer>
+#include <cstdio>
 
 #include "app/DecoderSession.h"
+#include "app/Version.h"
 #include "app/window/MainWindow.h"
+#include "app/window/ViewerCommandLine.h"
 #include "viewer/NumberFormat.h"
 
 int main(int argc, char* argv[]) {
+    // The command line is read before the window system is asked for: --help,
+    // --version and a usage error need no display.
+    QStringList arguments;
+    for (int k = 0; k < argc; ++k) arguments << QString::fromLocal8Bit(argv[k]);
+    using skarna::window::ViewerCommandLine;
+    const ViewerCommandLine commandLine = skarna::window::parseViewerCommandLine(arguments);
+    switch (commandLine.action) {
+    case ViewerCommandLine::Action::ShowHelp:
+    case ViewerCommandLine::Action::ShowVersion:
+        std::fputs(commandLine.text.toLocal8Bit().constData(), stdout);
+        return 0;
+    case ViewerCommandLine::Action::UsageError:
+        std::fputs(commandLine.text.toLocal8Bit().constData(), stderr);
+        return 2;
+    case ViewerCommandLine::Action::OpenWindow:
+        break;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("skarna-viewer"));
+    QApplication::setApplicationVersion(QLatin1String(skarna::programVersion()));
     QApplication::setStyle(QStringLiteral("Fusion"));
 
     skarna::DecoderSession session;
@@ -18,8 +40,9 @@ int main(int argc, char* argv[]) {
     window.load(QCoreApplication::applicationDirPath());
     window.show();
 
-    // Capture files named on the command line load as if chosen in the Open dialog.
-    const QStringList files = QApplication::arguments().mid(1);
+    // Capture files named on the command line load as if chosen in the Open dialog;
+    // one that does not exist is named in the status line.
+    const QStringList files = commandLine.files;
     if (!files.isEmpty()) QTimer::singleShot(0, &window, [&window, files] { window.loadCaptureFiles(files); });
     return application.exec();
 }

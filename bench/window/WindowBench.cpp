@@ -1,6 +1,7 @@
-// The real window, offscreen: a 10000-frame capture loaded until its chart is
-// shown, a channel of 10000 records selected until its chart is painted, and
-// one step of the record scroll bar. Prints the median of each.
+// The real window, offscreen: the window made and shown until it is mapped, a
+// 10000-frame capture loaded until its chart is shown, a channel of 10000
+// records selected until its chart is painted, and one step of the record
+// scroll bar (which moves the chart's marker). Prints the median of each.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -66,6 +67,9 @@ double millisOf(const std::function<void()>& work) {
 
 int main(int argc, char* argv[]) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window's settings go to a folder of the run's own, not the user's.
+    QTemporaryDir configHome;
+    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
 
@@ -74,6 +78,20 @@ int main(int argc, char* argv[]) {
     {
         std::ofstream file(path.toStdString(), std::ios::binary);
         file << capture(FRAMES);
+    }
+
+    // The first window pays for what Qt sets up once (fonts, style); later ones show the window's own cost.
+    std::vector<double> firstMap;
+    for (int run = 0; run < 5; ++run) {
+        skarna::DecoderSession session;
+        bool exposed = false;
+        firstMap.push_back(millisOf([&] {
+            skarna::window::MainWindow window(session);
+            window.load(directory.path());
+            window.show();
+            exposed = QTest::qWaitForWindowExposed(&window);
+        }));
+        if (!exposed) return 1;
     }
 
     skarna::DecoderSession session;
@@ -112,9 +130,11 @@ int main(int argc, char* argv[]) {
         }));
     }
     std::printf("window, %d records (medians):\n", FRAMES);
-    std::printf("  load capture until its chart is shown   %8.2f ms  (target 300)\n", median(load));
-    std::printf("  select a channel, chart drawn, painted  %8.2f ms  (target 30)\n", median(select));
-    std::printf("  one scroll step                         %8.3f ms  (target 5)\n", median(scroll));
+    std::printf("  first map (the process's first window)  %8.2f ms  (target 120)\n", firstMap.front());
+    std::printf("  map of a further window                 %8.2f ms\n", median({firstMap.begin() + 1, firstMap.end()}));
+    std::printf("  load capture until its chart is shown   %8.2f ms  (target 20)\n", median(load));
+    std::printf("  select a channel, chart drawn, painted  %8.2f ms  (target 15)\n", median(select));
+    std::printf("  one scroll step                         %8.3f ms  (target 0.5)\n", median(scroll));
     std::printf("  record shown after the steps: %s\n", window.Text2()->text().toLatin1().constData());
     return 0;
 }

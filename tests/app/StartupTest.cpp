@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 #include "app/DecoderSession.h"
 #include "app/Startup.h"
@@ -88,6 +89,32 @@ TEST_F(ProgramDirectory, AConfIniThatCannotBeReadLeavesTheDefaults) {
     startUp(*session, directory + "/");
     EXPECT_EQ(session->config.imagePath, directory + "/");
     EXPECT_TRUE(session->view.Command1Visible);
+}
+
+// A FIFO named conf.ini once held the start up until some program wrote to it.
+TEST_F(ProgramDirectory, AConfIniThatIsAFifoDoesNotHoldUpTheStart) {
+    ASSERT_EQ(::mkfifo((directory + "/conf.ini").c_str(), 0600), 0);
+    startUp(*session, directory);
+    EXPECT_EQ(session->config.imagePath, directory + "/");
+    EXPECT_TRUE(session->view.Command1Visible);
+}
+
+TEST_F(ProgramDirectory, TheUsersConfIniIsReadAfterTheProgramsAndWins) {
+    const std::string user = directory + "/user";
+    std::filesystem::create_directory(user);
+    std::ofstream(directory + "/conf.ini", std::ios::binary) << "IMAGE_PATH = /program/\r\nSCREENSHOT = no\r\n";
+    std::ofstream(user + "/conf.ini", std::ios::binary) << "SCREENSHOT = yes\n";
+    startUp(*session, directory, user);
+    EXPECT_EQ(session->config.imagePath, "/program/");  // set by the program's file alone
+    EXPECT_EQ(session->config.screenshotButton, true);
+    EXPECT_TRUE(session->view.Command1Visible);
+}
+
+TEST_F(ProgramDirectory, PicturesGoToThePicturesFolderWhenTheProgramsCannotTakeThem) {
+    startUp(*session, directory + "/missing", "", "/home/me/Pictures");
+    EXPECT_EQ(session->config.imagePath, "/home/me/Pictures/");
+    startUp(*session, directory, "", "/home/me/Pictures");
+    EXPECT_EQ(session->config.imagePath, directory + "/");
 }
 
 }  // namespace

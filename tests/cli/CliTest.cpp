@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "cli/CliCaptures.h"
 #include "cli/CliWorkspace.h"
 #include "intake/KissTimeText.h"
 #include "support/TestFrames.h"
@@ -19,29 +20,10 @@ namespace {
 
 using test::Outcome;
 using test::readWhole;
-using test::TelemetryFrame;
 using test::Workspace;
-
-constexpr std::uint64_t FIRST_MILLIS = 1'606'415'516'000ULL;
-
-// A capture of beacon frames whose TX PA Volt code bytes are given, each frame
-// after a time frame a second later than the one before.
-std::string kissCapture(std::uint64_t startMillis, std::initializer_list<std::uint8_t> txPaVoltCodes) {
-    std::string bytes;
-    std::uint64_t millis = startMillis;
-    for (const std::uint8_t code : txPaVoltCodes) {
-        bytes += test::kissTimeFrame(millis);
-        bytes += test::kissTelemetryFrame(TelemetryFrame{}.at(24, {code}).dataType(0));
-        millis += 1000;
-    }
-    return bytes;
-}
-
-std::string satnogsLine(std::uint8_t txPaVoltCode) {
-    const TelemetryFrame frame = TelemetryFrame{}.at(24, {txPaVoltCode}).dataType(0);
-    const std::string hex = test::hexText(frame);
-    return "2020-11-26 18:31:56|" + hex + "\r\n";
-}
+using test::FIRST_MILLIS;
+using test::kissCapture;
+using test::satnogsLine;
 
 bool holdsLine(const std::string& text, const std::string& line) {
     return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
@@ -50,7 +32,7 @@ bool holdsLine(const std::string& text, const std::string& line) {
 TEST(Cli, UsageErrorsExitWithTwoAndWriteNothing) {
     Workspace ws;
     const std::string capture = ws.put("pass.kss", kissCapture(FIRST_MILLIS, {64}));
-    const std::string earlier = ws.put("earlier.csv", "an earlier export");
+    const std::string earlier = ws.put("earlier.csv", satnogsLine(16));
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -63,7 +45,26 @@ TEST(Cli, UsageErrorsExitWithTwoAndWriteNothing) {
         {"--show without a record number", {"--show", "5", "--tlm", capture}},
         {"--show with a negative record", {"--show=5:-1", "--tlm", capture}},
         {"both readers forced", {"--kiss", "--satnogs", "--tlm", capture}},
-        {"a separate --csv path that exists", {"--csv", earlier, capture}},
+        {"a value for an option that takes none", {"--kiss=yes", capture}},
+        {"an empty PATH", {"--csv=", capture}},
+        {"an empty PATH as a separate word", {"--tlm", "", capture}},
+        {"a decimal separator other than . and ,", {"--decimal=;", "--tlm", "--", capture}},
+        {"--decimal at the end without its value", {capture, "--decimal"}},
+        {"a separate PATH that is a SatNOGS export", {"--csv", earlier, capture}},
+        {"a separate PATH that is a KISS capture (once: read it)", {"--tlm", "--csv", capture}},
+        {"standard input beside another file", {"-", capture}},
+        {"standard input twice", {"-", "-"}},
+        {"an output beside standard input, which has no folder", {"--tlm", "--", "-"}},
+        {"both outputs on standard output", {"--csv=-", "--tlm", "/dev/stdout", capture}},
+        {"a FILE beside --connect", {"--connect", "127.0.0.1:8100", "--tlm=out.tlm", capture}},
+        {"--connect without a port", {"--connect", "127.0.0.1", "--tlm=out.tlm"}},
+        {"an IPv6 address without brackets", {"--connect=::1:8100", "--tlm=out.tlm"}},
+        {"an output without PATH beside --connect", {"--connect", "127.0.0.1:8100", "--tlm"}},
+        {"--connect and --follow together", {"--connect", "127.0.0.1:8100", "--follow", capture}},
+        {"--reconnect without --connect", {"--reconnect", "--tlm", "--", capture}},
+        {"--quiet without a live pass", {"--quiet", "--tlm", "--", capture}},
+        {"standard input followed", {"--follow", "--tlm=out.tlm", "-"}},
+        {"--follow without FILE", {"--follow", "--tlm=out.tlm"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,7 +73,8 @@ TEST(Cli, UsageErrorsExitWithTwoAndWriteNothing) {
         EXPECT_EQ(outcome.out, "");
         EXPECT_NE(outcome.err.find("skarna-decode: "), std::string::npos);
         EXPECT_FALSE(ws.has("pass.tlm"));
-        EXPECT_EQ(readWhole(earlier), "an earlier export");
+        EXPECT_FALSE(ws.has("out.tlm"));
+        EXPECT_EQ(readWhole(earlier), satnogsLine(16));
     }
 }
 
@@ -80,15 +82,52 @@ TEST(Cli, HelpExplainsTheUsage) {
     Workspace ws;
     const Outcome outcome = ws.run({"--help"});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out.rfind("Usage: skarna-decode [--kiss|--satnogs] [--csv [PATH]] [--tlm [PATH]]", 0), 0u);
+    EXPECT_EQ(outcome.out.rfind("Usage: skarna-decode [OPTION]... FILE...\n", 0), 0u);
+    for (const char* form : {"--csv [PATH], --csv=PATH", "--show CH:N, --show=CH:N", "--decimal SEP, --decimal=SEP",
+                             "--utf8", "--version", "--connect HOST:PORT, --connect=HOST:PORT", "--reconnect",
+                             "--follow", "-q, --quiet", "Exit status:"}) {
+        EXPECT_NE(outcome.out.find(form), std::string::npos) << form;
+    }
     EXPECT_EQ(outcome.err, "");
+}
+
+// The word stands in the text, not as the start of a longer option.
+bool namesOption(const std::string& text, const std::string& option) {
+    for (std::size_t at = text.find(option); at != std::string::npos; at = text.find(option, at + 1)) {
+        const std::size_t end = at + option.size();
+        if (end == text.size() || std::string(" \n\t'=").find(text[end]) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Each option that --help lists, the manual page and the bash completion know too.
+TEST(Cli, TheManualPageAndTheCompletionKnowEveryOption) {
+    Workspace ws;
+    const std::string help = ws.run({"--help"}).out;
+    const std::string manual = readWhole(std::string(SKARNA_SOURCE_DIR) + "/data/man/skarna-decode.1.in");
+    const std::string completion = readWhole(std::string(SKARNA_SOURCE_DIR) + "/data/completion/skarna-decode");
+    ASSERT_FALSE(manual.empty());
+    ASSERT_FALSE(completion.empty());
+    std::vector<std::string> options;
+    for (std::size_t at = help.find("\n  "); at != std::string::npos; at = help.find("\n  ", at + 1)) {
+        const std::size_t start = help.find("--", at);
+        const std::size_t end = help.find_first_of(" ,=[\n", start);
+        if (start == at + 3 || start == at + 7) options.push_back(help.substr(start, end - start));  // "  --x" or "  -h, --x"
+    }
+    ASSERT_GE(options.size(), 9u) << help;
+    for (const std::string& option : options) {
+        std::string escaped;
+        for (const char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_TRUE(namesOption(manual, escaped)) << option << " is not in the manual page";
+        EXPECT_TRUE(namesOption(completion, option)) << option << " is not in the completion";
+    }
 }
 
 TEST(Cli, LoadsABatchPrintsTheSummaryAndWritesBothOutputs) {
     Workspace ws;
     ws.put("b.kss", kissCapture(FIRST_MILLIS + 60'000, {32, 16}));
     ws.put("A.kss", kissCapture(FIRST_MILLIS, {64}));
-    const Outcome outcome = ws.run({"--tlm", "--csv", ws.at("b.kss"), ws.at("missing.kss"), ws.at("A.kss")});
+    const Outcome outcome = ws.run({"--tlm", "--csv", "--", ws.at("b.kss"), ws.at("missing.kss"), ws.at("A.kss")});
 
     EXPECT_EQ(outcome.status, 0);
     EXPECT_TRUE(holdsLine(outcome.out, "files read: 2 of 3")) << outcome.out;
@@ -107,16 +146,19 @@ TEST(Cli, LoadsABatchPrintsTheSummaryAndWritesBothOutputs) {
     EXPECT_TRUE(ws.has("b.csv"));
     EXPECT_FALSE(ws.has("missing.tlm"));
 
-    EXPECT_NE(outcome.err.find("cannot read " + ws.at("missing.kss")), std::string::npos);
+    EXPECT_NE(outcome.err.find("cannot read " + ws.at("missing.kss") + ": No such file or directory\n"), std::string::npos);
     EXPECT_EQ(outcome.err.find('\r'), std::string::npos);  // no progress line on a file
 }
 
 TEST(Cli, AnOutputThatCannotBeWrittenExitsWithOne) {
     Workspace ws;
     const std::string capture = ws.put("pass.kss", kissCapture(FIRST_MILLIS, {64}));
-    const Outcome outcome = ws.run({"--tlm=" + ws.at("no/such/folder/x.tlm"), "--csv", capture});
+    const Outcome outcome = ws.run({capture, "--tlm=" + ws.at("no/such/folder/x.tlm"), "--csv"});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_TRUE(holdsLine(outcome.out, ws.at("no/such/folder/x.tlm") + " could not be written")) << outcome.out;
+    // The reason goes to stderr; stdout tells only what was written.
+    EXPECT_TRUE(holdsLine(outcome.err, "skarna-decode: cannot write " + ws.at("no/such/folder/x.tlm") +
+                                           ": No such file or directory")) << outcome.err;
+    EXPECT_EQ(outcome.out.find("x.tlm"), std::string::npos) << outcome.out;
     EXPECT_TRUE(holdsLine(outcome.out, ws.at("pass.csv") + " has been written"));
 }
 
@@ -184,8 +226,8 @@ TEST(Cli, ShowPicksTheRecordThatTheReportHolds) {
         Workspace ws;
         const std::string capture = ws.put("pass.kss", kissCapture(FIRST_MILLIS, {64, 0, 16}));
         std::vector<std::string> arguments = c.shows;
-        arguments.push_back("--tlm");
         arguments.push_back(capture);
+        arguments.push_back("--tlm");
         const Outcome outcome = ws.run(arguments);
         ASSERT_EQ(outcome.status, 0) << outcome.err;
         const std::string report = readWhole(ws.at("pass.tlm"));

@@ -3,11 +3,16 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "support/TempFolder.h"
@@ -29,17 +34,32 @@ struct Outcome {
     std::string err;
 };
 
-// A folder for the captures, the outputs and what the program printed.
+// What the program gets on standard input: nothing (/dev/null), a file
+// redirected into it, or bytes through a pipe.
+struct StandardInput {
+    enum class Kind { Nothing, File, Pipe };
+    Kind kind = Kind::Nothing;
+    std::string bytes;
+};
+
+inline StandardInput redirectedFile(std::string bytes) { return {StandardInput::Kind::File, std::move(bytes)}; }
+inline StandardInput pipedBytes(std::string bytes) { return {StandardInput::Kind::Pipe, std::move(bytes)}; }
+
+// A folder for the captures, the outputs and what the program printed. The
+// program runs in it, so that arguments may name its files by their names.
 class Workspace : public TempFolder {
 public:
     Workspace() : TempFolder("skarna-cli") {}
 
     // Runs skarna-decode with the arguments, stdout and stderr going to files
     // (so neither is a terminal), under the C locale.
-    Outcome run(const std::vector<std::string>& arguments) const { return runAs({}, arguments); }
+    Outcome run(const std::vector<std::string>& arguments, const StandardInput& input = {}) const {
+        return runAs({}, arguments, input);
+    }
 
     // The same with a prefix before the program (e.g. setpriv to drop root).
-    Outcome runAs(const std::vector<std::string>& prefix, const std::vector<std::string>& arguments) const {
+    Outcome runAs(const std::vector<std::string>& prefix, const std::vector<std::string>& arguments,
+                  const StandardInput& input = {}) const {
         std::vector<std::string> argv = prefix;
         argv.push_back(SKARNA_DECODE);
         argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -51,13 +71,49 @@ public:
 
         const std::string outPath = at(".stdout");
         const std::string errPath = at(".stderr");
+        const std::string inPath = at(".stdin");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, path().c_str());
+        int pipeEnds[2] = {-1, -1};
+        switch (input.kind) {
+        case StandardInput::Kind::Nothing:
+            posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+            break;
+        case StandardInput::Kind::File:
+            put(".stdin", input.bytes);
+            posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+            break;
+        case StandardInput::Kind::Pipe:
+            if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+            posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
+            break;
+        }
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = 0;
         Outcome outcome;
-        if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environment) == 0) {
+        const bool started = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environment) == 0;
+        if (pipeEnds[0] >= 0) {
+            ::close(pipeEnds[0]);
+            // The program may stop reading early (a usage error): a closed pipe ends the writing.
+            std::thread writer([&] {
+                // EPIPE, not SIGPIPE, when the program ends without reading all.
+                sigset_t pipeSignal;
+                sigemptyset(&pipeSignal);
+                sigaddset(&pipeSignal, SIGPIPE);
+                pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+                std::size_t done = 0;
+                while (done < input.bytes.size()) {
+                    const ssize_t put = ::write(pipeEnds[1], input.bytes.data() + done, input.bytes.size() - done);
+                    if (put <= 0) break;
+                    done += static_cast<std::size_t>(put);
+                }
+                ::close(pipeEnds[1]);
+            });
+            writer.join();
+        }
+        if (started) {
             int status = 0;
             waitpid(pid, &status, 0);
             outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -67,9 +123,9 @@ public:
         outcome.err = readWhole(errPath);
         std::filesystem::remove(outPath);
         std::filesystem::remove(errPath);
+        std::filesystem::remove(inPath);
         return outcome;
     }
-
 };
 
 }  // namespace skarna::test

@@ -49,15 +49,16 @@ TEST(DamagedInputs, EachIsReadAsFarAsItCanBeAndNothingCrashes) {
         const char* name;
         std::string file;
         std::string beacons;       // the summary's count
-        std::string seenOnStderr;  // empty: nothing is printed there
+        std::string seenOnStderr;  // empty: nothing is printed there; a file without telemetry is named with a reason
         int status = 0;            // 1: no file of the batch could be read
     };
     const Case cases[] = {
-        {"an empty file", ws.put("empty.kss", ""), "0", ""},
+        {"an empty file", ws.put("empty.kss", ""), "0", "no telemetry frame: the file is empty"},
         {"a directory given as a file", ws.at("folder.kss"), "0", "cannot read", 1},
         {"a capture cut in the middle of a frame", ws.put("cut.kss", threeFrames + kissBeacons(1).substr(0, 150)),
          "3", ""},
-        {"one endless frame without FEND", ws.put("endless.kss", std::string(20 << 20, '\x01')), "0", ""},
+        {"one endless frame without FEND", ws.put("endless.kss", std::string(20 << 20, '\x01')), "0",
+         "no telemetry frame: no KISS frame in it"},
         {"a CSV export with LF line ends only", ws.put("lf.csv", "2026-11-29 09:41:00|" + goodHex + "\n" +
                                                                  "2026-11-29 09:41:05|" + goodHex + "\n"),
          "2", ""},
@@ -160,7 +161,8 @@ TEST_F(WithoutPermissions, AnOutputFolderWithoutWriteAccessKeepsTheEarlierFile) 
     const Outcome outcome = ws.runAs(unprivileged(), {"--csv=" + ws.at("out/pass.csv"), capture});
     ::chmod(ws.at("out").c_str(), 0755);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_TRUE(says(outcome.out, ws.at("out/pass.csv") + " could not be written")) << outcome.out;
+    EXPECT_TRUE(says(outcome.err, "skarna-decode: cannot write " + ws.at("out/pass.csv") + ": Permission denied"))
+        << outcome.err;
     EXPECT_EQ(readWhole(earlier), "an earlier export\r\n");
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(ws.at("out"))) ++files;

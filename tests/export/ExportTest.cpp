@@ -14,8 +14,10 @@
 #include "app/DecoderSession.h"
 #include "app/ExportCommands.h"
 #include "export/CsvExporter.h"
+#include "export/CsvLines.h"
 #include "export/ExportFile.h"
 #include "export/TlmReportWriter.h"
+#include "support/FakePlatform.h"
 #include "support/TempFolder.h"
 #include "viewer/ChannelCatalogue.h"
 
@@ -52,11 +54,13 @@ class Exports : public ::testing::Test {
 protected:
     void SetUp() override { applyCatalogue(session->view.panel); }
 
-    // As a load leaves it: the input in List3 and in inputPath.
-    void loaded(const std::string& inputPath) {
+    // As a load leaves it: the input in List3 and in inputPath, and a record read from it.
+    void loaded(const std::string& inputPath, int beacons = 1) {
         session->view.List3.clear();
         session->view.List3.add(inputPath);
         session->inputPath = inputPath;
+        session->core.store.resetCounts();
+        for (int k = 0; k < beacons; ++k) session->core.store.appendRecord(ChannelGroup::Beacon);
     }
 
     std::unique_ptr<DecoderSession> session = std::make_unique<DecoderSession>();
@@ -168,8 +172,8 @@ TEST_F(Exports, CsvExportMatchesTheGoldenFile) {
 }
 
 TEST_F(Exports, CsvExportWithoutBeaconsHoldsTheHeaderAlone) {
-    loaded(folder.path() + "/pass.kss");
-    session->core.store.resetCounts();
+    loaded(folder.path() + "/pass.kss", 0);
+    session->core.store.appendRecord(ChannelGroup::Eps);
     ASSERT_TRUE(writeCsvCommand(*session));
     const auto lines = crlfLines(readWhole(folder.path() + "/pass.csv"));
     ASSERT_EQ(lines.size(), 1u);
@@ -216,7 +220,6 @@ TEST_F(Exports, TheCsvExportNeverReplacesItsOwnInput) {
     const std::string input = folder.path() + "/pass.csv";
     std::ofstream(input, std::ios::binary) << "the SatNOGS export\r\n";
     loaded(input);
-    session->core.store.resetCounts();
 
     ASSERT_TRUE(writeCsvCommand(*session));
     EXPECT_EQ(readWhole(input), "the SatNOGS export\r\n");
@@ -266,7 +269,6 @@ private:
 
 TEST_F(Exports, AFailedWriteLeavesTheEarlierFileAndSaysSo) {
     loaded(folder.path() + "/pass.kss");
-    session->core.store.resetCounts();
     const std::string report = folder.path() + "/pass.tlm";
     const std::string exported = folder.path() + "/pass.csv";
     std::ofstream(report, std::ios::binary) << "earlier report";
@@ -286,6 +288,38 @@ TEST_F(Exports, AFailedWriteLeavesTheEarlierFileAndSaysSo) {
     loaded(folder.path() + "/missing/pass.kss");
     EXPECT_FALSE(writeTlmCommand(*session));
     EXPECT_EQ(session->view.Text4, folder.path() + "/missing/pass.tlm could not be written");
+}
+
+TEST_F(Exports, WithNoRecordsNothingIsWrittenBesideTheCapture) {
+    loaded(folder.path() + "/pass.kss", 0);
+    std::ofstream(folder.path() + "/pass.csv", std::ios::binary) << "an earlier export\r\n";
+    EXPECT_FALSE(writeCsvCommand(*session));
+    EXPECT_EQ(session->view.Text4, folder.path() + "/pass.csv: nothing to write, no records are loaded");
+    EXPECT_FALSE(writeTlmCommand(*session));
+    EXPECT_EQ(readWhole(folder.path() + "/pass.csv"), "an earlier export\r\n");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"pass.csv"});
+}
+
+TEST_F(Exports, AnEarlierCsvExportOfMoreRecordsIsReplacedOnlyWhenTheUserAgrees) {
+    test::FakePlatform fake;
+    fake.install(session->platform);
+    loaded(folder.path() + "/pass.kss", 2);
+    const std::string exported = folder.path() + "/pass.csv";
+    const std::string earlier = "header\r\n1\r\n2\r\n3\r\n";
+    std::ofstream(exported, std::ios::binary) << earlier;
+
+    EXPECT_FALSE(writeCsvCommand(*session));  // no answer queued: the user declines
+    ASSERT_EQ(fake.questions.size(), 1u);
+    EXPECT_EQ(fake.questions[0].text, "pass.csv holds 3 records; the new export has 2. Replace it?");
+    EXPECT_EQ(readWhole(exported), earlier);
+    EXPECT_EQ(session->view.Text4, exported + ": not replaced: it holds more records");
+
+    fake.questionAnswers.push_back(true);
+    EXPECT_TRUE(writeCsvCommand(*session));
+    EXPECT_EQ(crlfLines(readWhole(exported)).size(), 3u);
+    // As many records as before, or more: no question.
+    EXPECT_TRUE(writeCsvCommand(*session));
+    EXPECT_EQ(fake.questions.size(), 2u);
 }
 
 TEST_F(Exports, RefusedWhileABatchIsLoading) {

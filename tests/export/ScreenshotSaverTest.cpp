@@ -45,13 +45,18 @@ protected:
         session->inputPath = "/caps/pass 1.kss";
     }
     std::string bmp() const { return session->config.imagePath + "pass 1.bmp"; }
-    void TearDown() override { std::remove(bmp().c_str()); }
+    std::string png() const { return session->config.imagePath + "pass 1.png"; }
+    void TearDown() override {
+        std::remove(bmp().c_str());
+        std::remove(png().c_str());
+    }
 
     std::unique_ptr<DecoderSession> session = std::make_unique<DecoderSession>();
     FakePlatform fake;
 };
 
 TEST_F(Screenshot, HidesTheTwoControlsSavesTheBmpAndStartsTheConverterWithoutAShell) {
+    fake.converterWritesPng = true;
     bool hiddenWhileEventsRan = false;
     int refreshesBeforeEvents = -1;
     fake.pendingEventHooks.push_back([&] {
@@ -75,19 +80,46 @@ TEST_F(Screenshot, HidesTheTwoControlsSavesTheBmpAndStartsTheConverterWithoutASh
     const std::vector<std::string> arguments = {"-out", "png", "-transpcolor", "240", "240", "240",
                                                 "-colors", "256", "-quiet", "-D", bmp()};
     EXPECT_EQ(fake.startedPrograms[0].arguments, arguments);
-    EXPECT_EQ(session->view.Text4, session->config.imagePath + "pass 1.png converted and saved");
+    EXPECT_EQ(session->view.Text4, png() + " converted and saved");
     EXPECT_TRUE(fake.messages.empty());
+    EXPECT_TRUE(fake.savedPngs.empty());
 }
 
-TEST_F(Screenshot, AMissingConverterIsReportedAndTheBmpStaysSaved) {
+TEST_F(Screenshot, WithoutAPngFromTheConverterTheProgramWritesItAndSaysWhy) {
+    struct Case {
+        const char* name;
+        bool converterFound;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"the converter is not installed", false, "nconvert is not installed"},
+        {"the converter ran but wrote nothing", true, "nconvert wrote no PNG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.converterFound = c.converterFound;
+        fake.savedPngs.clear();
+        screenshotCommand(*session);
+        EXPECT_EQ(fake.savedPngs, std::vector<std::string>{png()});
+        EXPECT_EQ(session->view.Text4, png() + " saved (" + c.why + "; the PNG was written without it)");
+        EXPECT_TRUE(fake.messages.empty());
+        EXPECT_TRUE(session->view.Check1Visible);
+        EXPECT_TRUE(session->view.Command1Visible);
+    }
+}
+
+TEST_F(Screenshot, NeitherPictureEverNamesACaptureFileOfTheBatch) {
+    const std::string folder = session->config.imagePath;
+    session->inputPath = folder + "pass 1.png";
+    std::FILE* capture = std::fopen(session->inputPath.c_str(), "wb");
+    ASSERT_NE(capture, nullptr);
+    std::fputs("capture", capture);
+    std::fclose(capture);
     fake.converterFound = false;
     screenshotCommand(*session);
-    ASSERT_EQ(fake.messages.size(), 1u);
-    EXPECT_EQ(fake.messages[0].text, "nconvert.exe not found");
-    EXPECT_EQ(fake.messages[0].title, "Error");
-    EXPECT_EQ(session->view.Text4, bmp() + " saved");
-    EXPECT_TRUE(session->view.Check1Visible);
-    EXPECT_TRUE(session->view.Command1Visible);
+    EXPECT_EQ(fake.savedBmps, std::vector<std::string>{folder + "pass 1-screenshot.bmp"});
+    EXPECT_EQ(fake.savedPngs, std::vector<std::string>{folder + "pass 1-screenshot.png"});
+    for (const char* name : {"pass 1-screenshot.bmp", "pass 1-screenshot.png"}) std::remove((folder + name).c_str());
 }
 
 TEST_F(Screenshot, ABmpThatCannotBeSavedStopsBeforeTheConverter) {

@@ -156,21 +156,21 @@ TEST_F(BatchLoading, CsvBatchResetsOnlyTheCountsAndShowsTheLineBeingRead) {
     EXPECT_EQ(session->view.Text2, "#1 / 3");
 }
 
-TEST_F(BatchLoading, CancellingTheFirstDialogReadsNothingButTheResetHappened) {
+TEST_F(BatchLoading, CancellingTheFirstDialogChangesNothing) {
     session->view.panel.rows[3].valueText = "old";
     fake.dialogAnswers.push_back(test::CANCELLED);
     openKissFiles(*session);
 
+    EXPECT_EQ(fake.dialogRequests.size(), 1u);
     EXPECT_TRUE(session->view.List3.empty());
     EXPECT_EQ(session->inputPath, "");
     EXPECT_EQ(session->view.Text4, "");
     EXPECT_TRUE(fake.busyPointerChanges.empty());
-    EXPECT_TRUE(session->core.store.countsKnown());
-    EXPECT_EQ(session->core.store.count(ChannelGroup::Beacon), 0);
-    EXPECT_EQ(session->view.panel.rows[3].valueText, "");
+    EXPECT_FALSE(session->core.store.countsKnown());
+    EXPECT_EQ(session->view.panel.rows[3].valueText, "old");
 }
 
-TEST_F(BatchLoading, CancellingAfterALoadReadsTheSameListAgainWithTheNewCommandsReader) {
+TEST_F(BatchLoading, CancellingAfterALoadLeavesTheLoadAsItWas) {
     const std::string kiss = folder.put("pass.kss", kissCapture(1, 4));
     fake.dialogAnswers.push_back(chosenFile(kiss));
     openKissFiles(*session);
@@ -182,18 +182,22 @@ TEST_F(BatchLoading, CancellingAfterALoadReadsTheSameListAgainWithTheNewCommands
         int beacons;
     };
     const Case cases[] = {
-        {"the KISS command reads the capture again", openKissFiles, 4},
-        {"the CSV command reads it as an export: no lines, no frames", openCsvFiles, 0},
+        {"the KISS command", openKissFiles, 4},
+        {"the CSV command", openCsvFiles, 4},
     };
+    const std::string panelValue = session->view.panel.rows[5].valueText;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake.busyPointerChanges.clear();
         fake.dialogAnswers.push_back(test::CANCELLED);
         c.command(*session, {});
+        // The dialog starts in the folder of the capture read last.
+        EXPECT_EQ(fake.dialogRequests.back().startFolder, folder.path());
         EXPECT_EQ(session->view.List3.entries(), std::vector<std::string>{kiss});
         EXPECT_EQ(session->inputPath, kiss);
-        EXPECT_EQ(fake.busyPointerChanges, (std::vector<bool>{true, false}));
+        EXPECT_TRUE(fake.busyPointerChanges.empty());
         EXPECT_EQ(session->core.store.count(ChannelGroup::Beacon), c.beacons);
+        EXPECT_EQ(session->view.panel.rows[5].valueText, panelValue);
     }
 }
 
@@ -223,7 +227,7 @@ TEST_F(BatchLoading, ASelectionTooLongForTheDialogShowsTheMessageAndReadsNothing
         EXPECT_EQ(fake.messages[0].title, "");
         EXPECT_TRUE(fake.busyPointerChanges.empty());
         EXPECT_EQ(session->view.List3.entries(), std::vector<std::string>{kiss});
-        EXPECT_EQ(session->core.store.count(ChannelGroup::Beacon), 0);
+        EXPECT_EQ(session->core.store.count(ChannelGroup::Beacon), 2);
     }
 }
 

@@ -3,6 +3,16 @@
 #include <cstdio>
 
 namespace skarna::test {
+namespace {
+
+bool writeMark(const std::string& path, const char* mark) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    std::fputs(mark, file);
+    return std::fclose(file) == 0;
+}
+
+}  // namespace
 
 void FakePlatform::install(Platform& platform) {
     platform.events = this;
@@ -24,6 +34,14 @@ void FakePlatform::runPendingEvents() {
 
 void FakePlatform::showInformation(const std::string& text, const std::string& title) {
     messages.push_back({text, title});
+}
+
+bool FakePlatform::askYesNo(const std::string& text, const std::string& title) {
+    questions.push_back({text, title});
+    if (questionAnswers.empty()) return false;
+    const bool answer = questionAnswers.front();
+    questionAnswers.pop_front();
+    return answer;
 }
 
 std::optional<std::vector<std::string>> FakePlatform::chooseFiles(const FileOpenRequest& request) {
@@ -51,18 +69,25 @@ bool FakePlatform::copyClientAreaToCanvas() {
 
 bool FakePlatform::saveCanvasAsBmp(const std::string& path) {
     if (!canSaveBmp) return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    std::fputs("BM", file);
-    std::fclose(file);
+    if (!writeMark(path, "BM")) return false;
     savedBmps.push_back(path);
     return true;
 }
 
-bool FakePlatform::startDetached(const std::string& program, const std::vector<std::string>& arguments) {
-    if (!converterFound) return false;
-    startedPrograms.push_back({program, arguments});
+bool FakePlatform::saveCanvasAsPng(const std::string& path) {
+    if (!canSavePng || !writeMark(path, "PNG")) return false;
+    savedPngs.push_back(path);
     return true;
+}
+
+ProgramStarter::Outcome FakePlatform::runToEnd(const std::string& program, const std::vector<std::string>& arguments) {
+    if (!converterFound) return Outcome::NotFound;
+    startedPrograms.push_back({program, arguments});
+    if (converterWritesPng && !arguments.empty()) {
+        const std::string& bmp = arguments.back();
+        writeMark(bmp.substr(0, bmp.rfind('.')) + ".png", "PNG");
+    }
+    return Outcome::Finished;
 }
 
 std::optional<std::vector<std::string>> chosenFiles(const std::string& directory, const std::vector<std::string>& names) {

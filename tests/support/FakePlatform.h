@@ -36,12 +36,14 @@ public:
 
     void runPendingEvents() override;
     void showInformation(const std::string& text, const std::string& title) override;
+    bool askYesNo(const std::string& text, const std::string& title) override;
     std::optional<std::vector<std::string>> chooseFiles(const FileOpenRequest& request) override;
     ModifierKeys newlyPressedKeys() override;
     void setBusyPointer(bool busy) override;
     bool copyClientAreaToCanvas() override;
     bool saveCanvasAsBmp(const std::string& path) override;
-    bool startDetached(const std::string& program, const std::vector<std::string>& arguments) override;
+    bool saveCanvasAsPng(const std::string& path) override;
+    Outcome runToEnd(const std::string& program, const std::vector<std::string>& arguments) override;
     void refreshView() override { ++viewRefreshes; }
 
     // Answers of the next dialogs, in order (none: cancelled); a dialog with none queued is cancelled.
@@ -54,12 +56,19 @@ public:
     std::vector<std::function<void()>> pendingEventHooks;
     int pendingEventRuns = 0;
     std::vector<Message> messages;
+    // Answers of the next questions, in order; a question with none queued is answered No.
+    std::deque<bool> questionAnswers;
+    std::vector<Message> questions;
     std::vector<bool> busyPointerChanges;
     int canvasCopies = 0;
     bool canCopy = true;
     bool canSaveBmp = true;
     std::vector<std::string> savedBmps;
+    bool canSavePng = true;
+    std::vector<std::string> savedPngs;
     bool converterFound = true;
+    // The converter writes the PNG beside the BMP it is given (its last argument).
+    bool converterWritesPng = false;
     std::vector<StartedProgram> startedPrograms;
     int viewRefreshes = 0;
 };

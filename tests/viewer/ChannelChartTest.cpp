@@ -72,7 +72,7 @@ TEST(ChannelChart, RowLabellingEveryKthRowRoundsHalvesToEven) {
     }
 }
 
-TEST(ChannelChart, ObcValuesAreChartedInMessageIdOrderWithLabelsInRecordOrder) {
+TEST(ChannelChart, ObcValuesAreChartedInMessageIdOrderEachRowWithItsOwnRecord) {
     ViewerSession s;
     s.addObc("01.02.2020 10:00:07", {{71, 7}, {80, 70}});
     s.addObc("01.02.2020 10:00:03", {{71, 3}, {80, 30}});
@@ -83,7 +83,10 @@ TEST(ChannelChart, ObcValuesAreChartedInMessageIdOrderWithLabelsInRecordOrder) {
     const ChartContent& chart = s.view().MSChart1;
     EXPECT_EQ(s.view().List1.entries(), (std::vector<std::string>{"00003|30", "00005|50", "00007|70"}));
     EXPECT_EQ(column(chart, 1), (std::vector<double>{30, 50, 70}));
-    EXPECT_EQ(chart.rowLabels, (std::vector<std::string>{"10:00:07", "10:00:03", "10:00:05"}));
+    // Label, record and value of a row belong to one record.
+    EXPECT_EQ(chart.rowLabels, (std::vector<std::string>{"10:00:03", "10:00:05", "10:00:07"}));
+    EXPECT_EQ(chart.rowRecords, (std::vector<int>{2, 3, 1}));
+    EXPECT_EQ(chart.rowOfRecord(1), 3);
     EXPECT_EQ(chart.legendTexts, (std::vector<std::string>{"Camera OC Cnt"}));
     EXPECT_EQ(s.view().Label5, "time span: 01.02.2020 10:00:07 -> 01.02.2020 10:00:05");
     // Channel 80 is not of the first set: no max, min or fixed axis, no pause for events.
@@ -139,7 +142,7 @@ TEST(ChannelChart, ObcValuesReachTheChartUnchangedUnderADecimalComma) {
     EXPECT_EQ(s.view().Label11, "min:12,5");
 }
 
-TEST(ChannelChart, AnEventDuringTheDrawLeavesItsSourceLinesToTheRestOfTheDraw) {
+TEST(ChannelChart, AnEventThatDrawsAnotherChartDuringTheDrawLeavesThatChartWhole) {
     ViewerSession s;
     s.addObc("t1", {{71, 1}, {76, 10}, {80, 400}});
     s.addObc("t2", {{71, 2}, {76, 20}, {80, 300}});
@@ -151,8 +154,8 @@ TEST(ChannelChart, AnEventDuringTheDrawLeavesItsSourceLinesToTheRestOfTheDraw) {
     EXPECT_EQ(s.fake.pendingEventRuns, 1);
     EXPECT_EQ(s.view().selectedChannel, 80);
     EXPECT_EQ(column(s.view().MSChart1, 1), (std::vector<double>{400, 300}));
-    EXPECT_FALSE(s.view().MSChart1.valueAxis.automatic);
-    EXPECT_EQ(s.view().MSChart1.valueAxis.maximum, 21);
+    EXPECT_EQ(s.view().MSChart1.legendTexts, (std::vector<std::string>{"Camera OC Cnt"}));
+    EXPECT_TRUE(s.view().MSChart1.valueAxis.automatic);
 }
 
 TEST(ChannelChart, ANewlyPressedKeyChartsTheVectorOfTheChannel) {
@@ -179,14 +182,13 @@ TEST(ChannelChart, ANewlyPressedKeyChartsTheVectorOfTheChannel) {
     }
 }
 
-TEST(ChannelChart, VectorChartShowsTheTripleAndLeavesTheChannelChartSettings) {
+TEST(ChannelChart, VectorChartShowsTheTripleFittedToItsValuesUnderItsOwnTitleAndSpan) {
     ViewerSession s;
     for (int n = 1; n <= 2; ++n)
         s.addObc(timeOfRecord(n), {{71, 3 - n}, {84, n}, {93, n}, {94, 10.0 * n}, {95, 100.0 * n}});
     s.view().Check1 = false;
     drawChannel(*s, 84);  // a first-set chart: fixed axis, List1 filled, line chart
     const ChartContent before = s.view().MSChart1;
-    const std::vector<std::string> lines = s.view().List1.entries();
     const std::string span = s.view().Label5;
 
     s.fake.keyAnswers = {ModifierKeys{.shift = true}};
@@ -206,10 +208,10 @@ TEST(ChannelChart, VectorChartShowsTheTripleAndLeavesTheChannelChartSettings) {
     EXPECT_EQ(chart.rowLabels, (std::vector<std::string>{"12:00:01", "12:00:02"}));
     EXPECT_EQ(chart.kind, before.kind);
     EXPECT_EQ(chart.lineWidth, before.lineWidth);
-    EXPECT_FALSE(chart.valueAxis.automatic);
-    EXPECT_EQ(chart.valueAxis.maximum, before.valueAxis.maximum);
-    EXPECT_EQ(s.view().List1.entries(), lines);
+    EXPECT_TRUE(chart.valueAxis.automatic);
+    EXPECT_TRUE(s.view().List1.empty());
     EXPECT_EQ(s.view().Label5, span);
+    EXPECT_EQ(s.view().Frame1, "DS1 Mag X, DS1 Mag Y, DS1 Mag Z (\xB5T)");
     EXPECT_GT(chart.revision, before.revision);
 
     // A Check1 click redraws the selected channel without asking the keys.
@@ -223,28 +225,25 @@ TEST(ChannelChart, VectorChartShowsTheTripleAndLeavesTheChannelChartSettings) {
     EXPECT_EQ(column(chart, 1), (std::vector<double>{20, 10}));
 }
 
-TEST(ChannelChart, AKeyOnANonVectorChannelDrawsNothingButTheSelectionStillChanges) {
+TEST(ChannelChart, AKeyOnANonVectorChannelChartsThatChannelAlone) {
     ViewerSession s;
     s.addBeacon("01.02.2020 09:00:00", {{5, 7.5}});
     s.addObc("01.02.2020 09:00:01", {{71, 1}, {110, 3}});
     drawChannel(*s, 110);
-    const ChartContent before = s.view().MSChart1;
-    const std::vector<std::string> lines = s.view().List1.entries();
 
     s.fake.keyAnswers = {ModifierKeys{.shift = true}};
     selectChannel(*s, 5);
 
-    EXPECT_EQ(s.view().MSChart1.revision, before.revision);
-    EXPECT_EQ(s.view().MSChart1.legendTexts, before.legendTexts);
-    EXPECT_EQ(s.view().List1.entries(), lines);
-    EXPECT_EQ(s.view().Label5, "time span: 01.02.2020 09:00:01 -> 01.02.2020 09:00:01");
-    EXPECT_EQ(s.view().Label10, "max:3");
+    EXPECT_EQ(s.view().MSChart1.legendTexts, (std::vector<std::string>{"TX PA Volt"}));
+    EXPECT_EQ(column(s.view().MSChart1, 1), (std::vector<double>{7.5}));
+    EXPECT_TRUE(s.view().List1.empty());
+    EXPECT_EQ(s.view().Label5, "time span: 01.02.2020 09:00:00 -> 01.02.2020 09:00:00");
     EXPECT_EQ(s.view().Frame1, "TX PA Volt (V)");
     EXPECT_EQ(s.view().panel.rows[5].backColour, COLOUR_LIGHT_YELLOW);
     EXPECT_EQ(s.valueText(5), "7.50");
 }
 
-TEST(ChannelChart, AGroupWithoutRecordsEmptiesTheSourceLinesAndDrawsNothing) {
+TEST(ChannelChart, AGroupWithoutRecordsEmptiesTheChartAndItsSpan) {
     ViewerSession s;
     s.addObc("01.02.2020 09:00:01", {{71, 1}, {110, 3}});
     drawChannel(*s, 110);
@@ -255,9 +254,10 @@ TEST(ChannelChart, AGroupWithoutRecordsEmptiesTheSourceLinesAndDrawsNothing) {
     const ChartContent& chart = s.view().MSChart1;
     EXPECT_TRUE(s.view().List1.empty());
     EXPECT_TRUE(chart.valueAxis.automatic);
-    EXPECT_EQ(chart.legendTexts, before.legendTexts);
-    EXPECT_EQ(chart.values, before.values);
-    EXPECT_EQ(s.view().Label5, "time span: 01.02.2020 09:00:01 -> 01.02.2020 09:00:01");
+    EXPECT_EQ(chart.rows, 0);
+    EXPECT_TRUE(chart.values.empty());
+    EXPECT_GT(chart.revision, before.revision);
+    EXPECT_EQ(s.view().Label5, "");
     EXPECT_EQ(s.view().Label10, "max:3");
 }
 

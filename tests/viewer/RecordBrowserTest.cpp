@@ -159,7 +159,7 @@ TEST(RecordBrowser, AnEmptyGroupShowsNoRecordUntilALoadGivesItRecords) {
     EXPECT_EQ(s.view().HScroll1.position, 0);
     EXPECT_EQ(s.view().Text2, "#0 / 0");
     EXPECT_EQ(s.valueText(80), "");
-    EXPECT_EQ(s.view().Label12, "Label12");
+    EXPECT_EQ(s.view().Label12, "");
     EXPECT_EQ(s.view().Label3, "");
 
     s.addObc("new", {{80, 6}});
@@ -177,18 +177,39 @@ TEST(RecordBrowser, BeforeAnyLoadTheCountShowsAsNothing) {
     EXPECT_EQ(s.valueText(5), "");
 }
 
-TEST(RecordBrowser, OnlyADataType3RecordReplacesTheMessage) {
+TEST(RecordBrowser, OnlyADataType3RecordReplacesTheMessageWhichGoesWithAnotherGroup) {
     ViewerSession s;
     s.addBeacon("t1", {{15, 3}});
     s.store().messageAt(1) = "HELLO FROM SKARNA";
     s.addBeacon("t2", {{15, 254}});
     s.store().messageAt(2) = "not shown";
+    s.addEps("e1", {{20, 1}});
     selectChannel(*s, 0);
     EXPECT_EQ(s.view().Label8, "HELLO FROM SKARNA");
+    EXPECT_TRUE(s.view().Label8Carried);
     s.view().HScroll1.position = 2;
     onScroll(*s);
+    // Kept, but marked as an earlier record's message.
     EXPECT_EQ(s.view().Label8, "HELLO FROM SKARNA");
+    EXPECT_FALSE(s.view().Label8Carried);
     EXPECT_EQ(s.view().Label3, "t2");
+
+    selectChannel(*s, 20);
+    EXPECT_EQ(s.view().Label8, "");
+}
+
+TEST(RecordBrowser, ValuesTheRecordsFrameDidNotWriteAreMarkedAndKeepTheirText) {
+    ViewerSession s;
+    s.addEps("e1", {{20, 1.5}, {21, 2.5}});
+    s.addEps("e2", {{20, 1.25}});
+    selectChannel(*s, 20);
+    EXPECT_TRUE(s.view().panel.rows[21].carried);
+    s.view().HScroll1.position = 2;
+    onScroll(*s);
+    EXPECT_TRUE(s.view().panel.rows[20].carried);
+    EXPECT_FALSE(s.view().panel.rows[21].carried);
+    // The slot's value is shown as it stands (slot 2 held no value for channel 21).
+    EXPECT_EQ(s.valueText(21), "0.00");
 }
 
 TEST(RecordBrowser, ObcRecordFillsTheGnssLinesAndTheDecisionBits) {

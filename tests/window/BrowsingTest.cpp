@@ -1,7 +1,12 @@
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
 #include <QTest>
 #include <qcustomplot.h>
 
 #include "WindowFixture.h"
+#include "app/window/ChartRenderer.h"
 #include "core/TelemetryStore.h"
 
 namespace skarna::test {
@@ -18,19 +23,6 @@ protected:
         loadKiss({capture.get()});
     }
 
-    // Records of the EPS and OBC groups, as a load of their frames leaves them.
-    void addEps(std::initializer_list<std::pair<int, double>> values) {
-        TelemetryStore& store = session->core.store;
-        EpsRecord& record = store.epsAt(store.appendRecord(ChannelGroup::Eps));
-        record.time = "2020-11-26 10:00:00";
-        for (const auto& [channel, value] : values) record.values.store(channel, value);
-    }
-    void addObc(const std::string& time, std::initializer_list<std::pair<int, double>> values) {
-        TelemetryStore& store = session->core.store;
-        ObcRecord& record = store.obcAt(store.appendRecord(ChannelGroup::Obc));
-        record.time = time;
-        for (const auto& [channel, value] : values) record.values.store(channel, value);
-    }
     QPoint rightArrow() const { return {window->HScroll1()->width() - 3, window->HScroll1()->height() / 2}; }
     QStringList seriesNames() const {
         QStringList names;
@@ -97,15 +89,46 @@ TEST_F(BrowsingTest, ScrollRunsOnArrowClicksAndThumbReleaseNeverWhileDragging) {
     EXPECT_EQ(window->HScroll1()->value(), 5);
 }
 
+TEST_F(BrowsingTest, AClickOnABarShowsItsRecordWhichTheMarkerThenFollows) {
+    QCustomPlot* plot = window->MSChart1();
+    plot->replot();
+    EXPECT_EQ(window->MSChart1Renderer().markedRecord(), 1);
+    const QPoint overRecord4(static_cast<int>(plot->xAxis->coordToPixel(4)), static_cast<int>(plot->yAxis->coordToPixel(1)));
+    QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier, overRecord4);
+    EXPECT_EQ(window->Text2()->text(), "#4 / 5");
+    EXPECT_EQ(window->Text1(0)->text(), "4");
+    EXPECT_EQ(window->MSChart1Renderer().markedRecord(), 4);
+    QTest::keyClick(window.get(), Qt::Key_Left);
+    EXPECT_EQ(window->MSChart1Renderer().markedRecord(), 3);
+}
+
+TEST_F(BrowsingTest, TheChartMenuCopiesTheImageAndResetsTheZoom) {
+    QStringList entries;
+    for (QAction* action : window->chartMenu()->actions()) entries << action->text().remove('&');
+    EXPECT_EQ(entries, (QStringList{"Save chart as...", "Copy image", "Reset zoom"}));
+    EXPECT_EQ(window->MSChart1()->contextMenuPolicy(), Qt::CustomContextMenu);
+
+    QCustomPlot* plot = window->MSChart1();
+    plot->xAxis->setRange(2, 3);
+    window->chartMenu()->findChild<QAction*>("ResetZoom")->trigger();
+    EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, 0.5);
+    EXPECT_DOUBLE_EQ(plot->xAxis->range().upper, 5.5);
+
+    QApplication::clipboard()->clear();
+    window->chartMenu()->findChild<QAction*>("CopyChart")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->image().size(), plot->size());
+}
+
 TEST_F(BrowsingTest, Check1SwitchesTheChartBetweenBarsAndAThickLine) {
     ASSERT_NE(qobject_cast<QCPBars*>(window->MSChart1()->plottable(0)), nullptr);
-    click(window->Check1());
+    EXPECT_TRUE(window->Check1()->first()->isChecked());
+    click(window->Check1()->second());
     EXPECT_FALSE(session->view.Check1);
     auto* line = qobject_cast<QCPGraph*>(window->MSChart1()->plottable(0));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->dataCount(), 5);
     EXPECT_GE(line->pen().widthF(), 3.0);
-    click(window->Check1());
+    click(window->Check1()->first());
     EXPECT_TRUE(session->view.Check1);
     ASSERT_NE(qobject_cast<QCPBars*>(window->MSChart1()->plottable(0)), nullptr);
 }
@@ -129,10 +152,11 @@ TEST_F(BrowsingTest, ShiftOrRightButtonNewlyPressedChartsTheVectorOfAnObcChannel
     QTest::mouseRelease(window->clientArea(), Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(seriesNames(), (QStringList{"DS1 Mag X", "DS1 Mag Y", "DS1 Mag Z"}));
 
-    // Shift on a channel that is no vector: the panel changes, the chart stays.
+    // Shift on a channel that is no vector: that channel is charted alone.
+    QTest::keyRelease(window.get(), Qt::Key_Shift);
     click(window->Option1(5), Qt::ShiftModifier);
     EXPECT_EQ(window->Frame1()->title(), "TX PA Volt (V)");
-    EXPECT_EQ(seriesNames().size(), 3);
+    EXPECT_EQ(seriesNames(), (QStringList{"TX PA Volt"}));
 }
 
 }  // namespace

@@ -1,4 +1,8 @@
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
 #include <qcustomplot.h>
 
 #include "app/window/ChartRenderer.h"
@@ -84,32 +88,34 @@ TEST_F(ChartRendererTest, DrawsOnlyWhenTheRevisionChanged) {
     EXPECT_NE(qobject_cast<QCPGraph*>(plot.plottable(0)), nullptr);
 }
 
-TEST_F(ChartRendererTest, RowLabelsOnEveryKthRowOrChosenByTheAxis) {
-    ChartContent chart = content(175, 1, ChartKind::Bar);
-    chart.labelEvery = 4;
-    renderer.show(chart, '.');
-    auto ticker = plot.xAxis->ticker().dynamicCast<QCPAxisTickerText>();
-    ASSERT_FALSE(ticker.isNull());
-    EXPECT_EQ(ticker->ticks().size(), 44);  // rows 1, 5, ... 173
-    EXPECT_EQ(ticker->ticks().value(5), "12:00:05");
-    EXPECT_EQ(ticker->ticks().value(173), "12:00:53");
-
-    chart.labelEvery = 0;
-    ++chart.revision;
-    renderer.show(chart, '.');
-    EXPECT_TRUE(plot.xAxis->ticker().dynamicCast<QCPAxisTickerText>().isNull());
-    plot.replot();
-    const QVector<double> ticks = plot.xAxis->tickVector();
-    const QVector<QString> labels = plot.xAxis->tickVectorLabels();
-    ASSERT_FALSE(ticks.isEmpty());
-    for (int i = 0; i < ticks.size(); ++i) {
-        EXPECT_EQ(ticks[i], std::round(ticks[i]));  // whole rows only
-        const int row = static_cast<int>(ticks[i]);
-        if (row >= 1 && row <= 175) EXPECT_EQ(labels[i], QString::fromStdString(chart.rowLabels[row - 1]));
+TEST_F(ChartRendererTest, RowLabelsStandOnEveryKthRowOrWholeRowsEachNamedByItsTime) {
+    for (const int every : {4, 0}) {
+        SCOPED_TRACE(every);
+        ChartContent chart = content(175, 1, ChartKind::Bar);
+        chart.labelEvery = every;
+        chart.revision = 10 + every;
+        renderer.show(chart, '.');
+        plot.replot();
+        const QVector<double> ticks = plot.xAxis->tickVector();
+        const QVector<QString> labels = plot.xAxis->tickVectorLabels();
+        ASSERT_GE(ticks.size(), 3);
+        // Few enough to stand upright side by side.
+        EXPECT_LE(ticks.size(), 10);
+        EXPECT_EQ(plot.xAxis->tickLabelRotation(), 0);
+        for (int i = 0; i < ticks.size(); ++i) {
+            const int row = static_cast<int>(ticks[i]);
+            EXPECT_EQ(ticks[i], row);  // whole rows only
+            if (every > 0) {
+                EXPECT_EQ((row - 1) % every, 0) << row;
+            }
+            if (row >= 1 && row <= 175) {
+                EXPECT_EQ(labels[i], QString::fromStdString(chart.rowLabels[row - 1]));
+            }
+        }
     }
 }
 
-TEST_F(ChartRendererTest, ValueAxisAutomaticFixedOrAutomaticWhenTheFixedRangeIsInverted) {
+TEST_F(ChartRendererTest, BarsStandOnZeroOrAFixedRangeAndLinesFitTheirValues) {
     ChartContent chart = content(4, 1, ChartKind::Bar);  // values 11 to 41
     renderer.show(chart, '.');
     EXPECT_LE(plot.yAxis->range().lower, 0.0);
@@ -126,6 +132,25 @@ TEST_F(ChartRendererTest, ValueAxisAutomaticFixedOrAutomaticWhenTheFixedRangeIsI
     ++chart.revision;
     renderer.show(chart, '.');
     EXPECT_GE(plot.yAxis->range().upper, 41.0);
+
+    // Bars of nothing but zeros stand on the axis, not in the middle of it.
+    chart.values.assign(4, 0.0);
+    chart.valueAxis = {};
+    ++chart.revision;
+    renderer.show(chart, '.');
+    EXPECT_EQ(plot.yAxis->range().lower, 0.0);
+    EXPECT_GT(plot.yAxis->range().upper, 0.0);
+    chart.values = {11, 21, 31, 41};
+
+    // A line leaves neither zero nor a fixed range in view, only its values.
+    chart.kind = ChartKind::Line;
+    chart.valueAxis = {false, 4, 13};
+    ++chart.revision;
+    renderer.show(chart, '.');
+    EXPECT_GT(plot.yAxis->range().lower, 5.0);
+    EXPECT_LT(plot.yAxis->range().lower, 11.0);
+    EXPECT_GT(plot.yAxis->range().upper, 41.0);
+    EXPECT_LT(plot.yAxis->range().upper, 45.0);
 }
 
 TEST_F(ChartRendererTest, ToolTipNamesTheRecordTimeAndValueUnderThePointer) {
@@ -151,6 +176,128 @@ TEST_F(ChartRendererTest, DraggingAndWheelStayAlongTheRecords) {
     plot.xAxis->setRange(90, 120);
     EXPECT_DOUBLE_EQ(plot.xAxis->range().upper, 100.5);
     EXPECT_DOUBLE_EQ(plot.xAxis->range().size(), 30);
+}
+
+// Rows with their records' times: two passes an hour apart, ten seconds between frames.
+ChartContent twoPasses(ChartKind kind) {
+    ChartContent chart = content(6, 1, kind);
+    const double start = 1'764'000'000;
+    chart.rowTimes = {start, start + 10, start + 20, start + 3600, start + 3610, start + 3620};
+    chart.rowRecords = {1, 2, 3, 4, 5, 6};
+    return chart;
+}
+
+TEST_F(ChartRendererTest, OnTheTimeAxisRowsStandAtTheirTimesAndALineBreaksBetweenPasses) {
+    renderer.setKeyAxis(ChartRenderer::KeyAxis::Time);
+    ChartContent chart = twoPasses(ChartKind::Line);
+    renderer.show(chart, '.');
+    auto* line = qobject_cast<QCPGraph*>(plot.plottable(0));
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(plot.xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>().isNull());
+    // The six points and one gap between the passes.
+    ASSERT_EQ(line->dataCount(), 7);
+    EXPECT_DOUBLE_EQ(line->data()->at(0)->key, chart.rowTimes[0]);
+    EXPECT_TRUE(std::isnan(line->data()->at(3)->value));
+    EXPECT_DOUBLE_EQ(line->data()->at(6)->key, chart.rowTimes[5]);
+    EXPECT_LT(plot.xAxis->range().lower, chart.rowTimes[0]);
+    EXPECT_GT(plot.xAxis->range().upper, chart.rowTimes[5]);
+
+    // Back to record numbers: the same rows, one after the other.
+    renderer.setKeyAxis(ChartRenderer::KeyAxis::Records);
+    line = qobject_cast<QCPGraph*>(plot.plottable(0));
+    ASSERT_EQ(line->dataCount(), 6);
+    EXPECT_DOUBLE_EQ(line->data()->at(5)->key, 6);
+}
+
+TEST_F(ChartRendererTest, TheMarkerStandsAtTheShownRecordAndAClickNamesTheRecordUnderThePointer) {
+    ChartContent chart = twoPasses(ChartKind::Bar);
+    chart.rowRecords = {3, 1, 2, 6, 4, 5};  // rows in another order than the records, as OBC charts have them
+    plot.show();
+    renderer.show(chart, '.');
+    plot.replot();
+    EXPECT_FALSE(renderer.markerShown());
+    // To a pixel of the key axis.
+    const double pixel = plot.xAxis->pixelToCoord(1) - plot.xAxis->pixelToCoord(0);
+
+    renderer.markRecord(4);
+    EXPECT_TRUE(renderer.markerShown());
+    EXPECT_NEAR(renderer.markerKey(), 5, pixel);  // record 4 is charted in row 5
+    renderer.markRecord(99);
+    EXPECT_FALSE(renderer.markerShown());
+
+    int clicked = 0;
+    QObject::connect(&renderer, &ChartRenderer::recordClicked, [&clicked](int record) { clicked = record; });
+    const QPoint overRow2(static_cast<int>(plot.xAxis->coordToPixel(2.2)), static_cast<int>(plot.yAxis->coordToPixel(1)));
+    QTest::mouseClick(&plot, Qt::LeftButton, Qt::NoModifier, overRow2);
+    EXPECT_EQ(clicked, 1);
+    // A drag pans the chart and asks for no record.
+    clicked = 0;
+    QTest::mousePress(&plot, Qt::LeftButton, Qt::NoModifier, overRow2);
+    QTest::mouseMove(&plot, overRow2 + QPoint(60, 0));
+    QTest::mouseRelease(&plot, Qt::LeftButton, Qt::NoModifier, overRow2 + QPoint(60, 0));
+    EXPECT_EQ(clicked, 0);
+
+    renderer.setKeyAxis(ChartRenderer::KeyAxis::Time);
+    renderer.markRecord(4);
+    plot.replot();
+    EXPECT_NEAR(renderer.markerKey(), chart.rowTimes[4], plot.xAxis->pixelToCoord(1) - plot.xAxis->pixelToCoord(0));
+    EXPECT_EQ(renderer.recordAt(QPoint(static_cast<int>(plot.xAxis->coordToPixel(chart.rowTimes[5] + 2)), 40)), 5);
+}
+
+TEST_F(ChartRendererTest, HoverTextGivesTheValueInTheChannelsFormWithItsUnit) {
+    ChartContent chart = content(3, 1, ChartKind::Bar);
+    chart.values = {3.456, 0x53, 1};
+    chart.seriesForms = {{"V", DisplayForm::TwoDecimals}};
+    renderer.show(chart, ',');
+    plot.replot();
+    const auto tipAt = [&](int row, double value) {
+        return renderer.toolTipAt(QPoint(static_cast<int>(plot.xAxis->coordToPixel(row)), static_cast<int>(plot.yAxis->coordToPixel(value))));
+    };
+    EXPECT_EQ(tipAt(1, 1), "#1  12:00:01\nseries 1: 3,46 V");
+    chart.seriesForms = {{"", DisplayForm::Hex}};
+    ++chart.revision;
+    renderer.show(chart, ',');
+    plot.replot();
+    EXPECT_EQ(tipAt(2, 1), "#2  12:00:02\nseries 1: 0x53");
+}
+
+TEST_F(ChartRendererTest, MoreBarsThanPixelsAreDrawnAsLinesUpFromZeroThatWidenWhenZoomedIn) {
+    plot.show();
+    ChartContent chart = content(3000, 1, ChartKind::Bar);
+    renderer.show(chart, '.');
+    plot.replot();
+    auto* bars = qobject_cast<QCPGraph*>(plot.plottable(0));
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->lineStyle(), QCPGraph::lsImpulse);
+    EXPECT_EQ(bars->dataCount(), 3000);
+    EXPECT_EQ(bars->pen().color(), QColor(0, 84, 166));
+    EXPECT_EQ(bars->pen().widthF(), 1.0);
+    const QPoint onRow(static_cast<int>(plot.xAxis->coordToPixel(1500)), static_cast<int>(plot.yAxis->coordToPixel(100)));
+    // The record under the pointer, to the few rows that one pixel column holds.
+    const QString tip = renderer.toolTipAt(onRow);
+    const double rowsPerPixel = 3000.0 / plot.axisRect()->width();
+    EXPECT_NEAR(tip.section(' ', 0, 0).mid(1).toInt(), 1500, rowsPerPixel + 1) << tip.toStdString();
+
+    // Zoomed in to a few rows, each is as wide as a bar of its row.
+    plot.xAxis->setRange(100.5, 110.5);
+    EXPECT_GE(bars->pen().widthF(), 0.8 * plot.axisRect()->width() / 10 - 1);
+}
+
+TEST_F(ChartRendererTest, SavesTheChartAsPngSvgAndPdf) {
+    renderer.show(content(20, 1, ChartKind::Bar), '.');
+    QTemporaryDir folder;
+    struct Case {
+        const char* name;
+        QByteArray start;
+    };
+    for (const Case& c : {Case{"chart.png", "\x89PNG"}, Case{"chart.svg", "<?xml"}, Case{"chart.pdf", "%PDF"}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(c.name);
+        ASSERT_TRUE(renderer.saveChart(path));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.read(c.start.size()) == c.start);
+    }
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ TEST_F(ExportTest, BothExportsAreWrittenAndNamedInTheStatusLine) {
 TEST_F(ExportTest, ScreenshotWritesTheClientAreaWithoutCheck1AndCommand1AndStartsTheConverter) {
     openWindow();
     loadSample();
+    fake.converterWritesPng = true;
     click(window->Command1());
 
     const std::string base = capture->path().substr(capture->path().rfind('/') + 1, capture->path().rfind('.') - capture->path().rfind('/') - 1);
@@ -69,13 +70,14 @@ TEST_F(ExportTest, ScreenshotWritesTheClientAreaWithoutCheck1AndCommand1AndStart
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), window->clientArea()->size());
     // Where Command1 stands, the picture shows only the form's grey.
-    EXPECT_TRUE(allPixelsAre(picture, window->Command1()->geometry(), FORM_GREY));
+    const QRect command1(window->Command1()->mapTo(window->clientArea(), QPoint(0, 0)), window->Command1()->size());
+    EXPECT_TRUE(allPixelsAre(picture, command1, FORM_GREY));
     // The panel is in the picture: the selected value box shows its light yellow.
     const QRect valueBox(window->Text1(5)->mapTo(window->clientArea(), QPoint(window->Text1(5)->width() - 8, 4)), QSize(4, 4));
     EXPECT_TRUE(allPixelsAre(picture, valueBox, QColor(255, 255, 192)));
 }
 
-TEST_F(ExportTest, MissingConverterIsReportedInAMessageBox) {
+TEST_F(ExportTest, WithoutTheConverterTheWindowWritesThePngItselfAndSaysSo) {
     openWindow();
     click(window->Command1());
     EXPECT_EQ(window->Text4()->text(), "no input file");
@@ -83,10 +85,13 @@ TEST_F(ExportTest, MissingConverterIsReportedInAMessageBox) {
     loadSample();
     fake.converterFound = false;
     click(window->Command1());
-    ASSERT_EQ(fake.messages.size(), 1u);
-    EXPECT_EQ(fake.messages[0].text, "nconvert.exe not found");
-    EXPECT_EQ(fake.messages[0].title, "Error");
-    EXPECT_TRUE(window->Text4()->text().endsWith(" saved"));
+    EXPECT_TRUE(fake.messages.empty());
+    const QString status = window->Text4()->toolTip();
+    EXPECT_TRUE(status.contains("nconvert is not installed")) << status.toStdString();
+    const QString png = status.left(status.indexOf(".png") + 4);
+    const QImage picture(png);
+    ASSERT_FALSE(picture.isNull()) << png.toStdString();
+    EXPECT_EQ(picture.size(), window->clientArea()->size());
 }
 
 TEST_F(ExportTest, ConfIniHidesTheScreenshotButton) {

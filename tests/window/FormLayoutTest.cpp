@@ -2,7 +2,10 @@
 #include <QTabBar>
 #include <qcustomplot.h>
 
+#include <QTest>
+
 #include "WindowFixture.h"
+#include "app/Version.h"
 #include "app/window/AboutBox.h"
 #include "app/window/TabControl.h"
 #include "app/window/WindowFonts.h"
@@ -14,7 +17,7 @@ int px(int twips, double dpi) { return static_cast<int>(std::lround(twips / 15.0
 
 struct Place {
     const char* control;
-    int x, y, width, height;  // twips from the client area's top-left corner
+    int x, y, width, height;  // twips from the panel's top-left corner
 };
 
 // Containers: Frame2 at (120, 0), SSTab1 at (120, 2400), Frame1 at (120, 7920).
@@ -41,13 +44,6 @@ const Place SAMPLE_PLACES[] = {
     {"Check4", 120 + 1560, 2400 + 4800, -1, -1},
     {"Label5", 120, 7680, 6615, 255},
     {"Label3", 8280, 7680, 2295, 255},
-    {"Frame1", 120, 7920, 10695, 4095},
-    {"MSChart1", 120 + 120, 7920 + 240, 10335, 3735},
-    {"Check1", 120 + 10080, 7920 + 4080, 375, 255},
-    {"Command1", 120, 12120, 495, 315},
-    {"Text4", 720, 12120, 7575, 285},
-    {"Text2", 8520, 12120, 975, 285},
-    {"HScroll1", 9600, 12120, 1215, 375},
 };
 
 class FormLayoutTest : public WindowTest {
@@ -58,15 +54,15 @@ protected:
     }
 };
 
-TEST_F(FormLayoutTest, ControlsSitWhereTheLayoutPutsThemInTwips) {
+TEST_F(FormLayoutTest, PanelControlsSitWhereTheLayoutPutsThemInTwips) {
     const double dpi = window->logicalDpiY();
-    QWidget* client = window->clientArea();
-    EXPECT_EQ(client->size(), QSize(px(10905, dpi), px(12570, dpi)));
+    QWidget* panel = window->panel();
+    EXPECT_EQ(panel->size(), QSize(px(10905, dpi), px(7935, dpi)));
     for (const Place& place : SAMPLE_PLACES) {
         SCOPED_TRACE(place.control);
-        auto* control = client->findChild<QWidget*>(QLatin1String(place.control));
+        auto* control = panel->findChild<QWidget*>(QLatin1String(place.control));
         ASSERT_NE(control, nullptr);
-        const QPoint topLeft = control->mapTo(client, QPoint(0, 0));
+        const QPoint topLeft = control->mapTo(panel, QPoint(0, 0));
         EXPECT_NEAR(topLeft.x(), px(place.x, dpi), 1);
         EXPECT_NEAR(topLeft.y(), px(place.y, dpi), 1);
         if (place.width > 0) {
@@ -76,19 +72,27 @@ TEST_F(FormLayoutTest, ControlsSitWhereTheLayoutPutsThemInTwips) {
     }
 }
 
-TEST_F(FormLayoutTest, WindowIsFixedWithItsCaptionColourMenusAndTabs) {
+// A menu caption as shown, without the "&" of its mnemonic.
+QString caption(const QAction* action) { return QString(action->text()).remove('&'); }
+
+TEST_F(FormLayoutTest, WindowIsResizableWithItsCaptionColourMenusAndTabs) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Skarna-1 Telemetry Decoder (Zelkan)"));
-    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_LT(window->minimumSize().height(), window->maximumSize().height());
     EXPECT_EQ(window->clientArea()->palette().color(QPalette::Window), QColor(240, 240, 240));
 
     QStringList menus;
-    for (QAction* action : window->menuBar()->actions()) menus << action->text();
-    EXPECT_EQ(menus, (QStringList{"File", "TLM File", "Info"}));
+    for (QAction* action : window->menuBar()->actions()) menus << caption(action);
+    EXPECT_EQ(menus, (QStringList{"File", "TLM File", "Archive", "Info"}));
     EXPECT_EQ(window->MnuInfo()->menu(), nullptr);  // a command, not a menu
     QStringList entries;
-    for (QAction* action : window->menuBar()->actions()[0]->menu()->actions()) entries << action->text();
-    for (QAction* action : window->menuBar()->actions()[1]->menu()->actions()) entries << action->text();
-    EXPECT_EQ(entries, (QStringList{"Open Kiss File", "Open SatNOGS CSV", "Exit", "Write CSV File", "Write TLM File"}));
+    for (int menu : {0, 1, 2})
+        for (QAction* action : window->menuBar()->actions()[menu]->menu()->actions())
+            if (!action->isSeparator() && !action->menu()) entries << caption(action);
+    EXPECT_EQ(entries, (QStringList{"Open Kiss File", "Open SatNOGS CSV", QString::fromUtf8("Open Archive\u2026"),
+                                    QString::fromUtf8("Connect to KISS Server\u2026"),
+                                    QString::fromUtf8("Follow Capture File\u2026"), "Disconnect", "Exit", "Write CSV File",
+                                    "Write TLM File", "Whole Mission", "Last Pass", "Last Day", "Last 30 Days",
+                                    QString::fromUtf8("From \u2026 To \u2026")}));
 
     QStringList tabs;
     for (int i = 0; i < window->SSTab1()->tabBar()->count(); ++i) tabs << window->SSTab1()->tabBar()->tabText(i);
@@ -97,7 +101,8 @@ TEST_F(FormLayoutTest, WindowIsFixedWithItsCaptionColourMenusAndTabs) {
     EXPECT_EQ(window->Check3()->text(), "GNSS");
     EXPECT_EQ(window->Check4()->text(), "EPS");
     EXPECT_EQ(window->Check5()->text(), "OBC");
-    EXPECT_EQ(window->Check1()->text(), "B");
+    EXPECT_EQ(window->Check1()->first()->text(), "Bars");
+    EXPECT_EQ(window->Check1()->second()->text(), "Line");
     EXPECT_EQ(window->Command1()->text(), "S");
 }
 
@@ -105,7 +110,9 @@ TEST_F(FormLayoutTest, StartShowsCatalogueCaptionsEmptyValuesAndTheStartTexts) {
     EXPECT_EQ(window->Option1(5)->text(), "TX PA Volt");
     EXPECT_EQ(window->Label2(5)->text(), "V");
     for (int channel : {0, 20, 90, 123}) EXPECT_TRUE(window->Text1(channel)->text().isEmpty());
-    EXPECT_EQ(window->Label12()->text(), "Label12");
+    // No control shows its own name as a placeholder.
+    for (const QLabel* label : window->findChildren<QLabel*>())
+        EXPECT_NE(label->text(), label->objectName());
     EXPECT_TRUE(window->Frame1()->title().isEmpty());
     EXPECT_TRUE(window->Check1()->isChecked());
     EXPECT_TRUE(window->Command1()->isVisible());
@@ -116,6 +123,19 @@ TEST_F(FormLayoutTest, StartShowsCatalogueCaptionsEmptyValuesAndTheStartTexts) {
     EXPECT_TRUE(window->Picture2()->isHidden());
     EXPECT_EQ(window->Picture2()->geometry(), window->clientArea()->rect());
     EXPECT_EQ(window->Picture2Image().size(), window->clientArea()->size());
+}
+
+TEST_F(FormLayoutTest, EveryUnitIsShownWholeAndClearOfTheNextColumn) {
+    for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
+        QLabel* unit = window->Label2(channel);
+        if (!unit || unit->text().isEmpty()) continue;
+        SCOPED_TRACE(channel);
+        EXPECT_LE(unit->fontMetrics().horizontalAdvance(unit->text()), unit->contentsRect().width())
+            << unit->text().toStdString();
+        const QRect place = unit->geometry();
+        for (const QWidget* other : unit->parentWidget()->findChildren<QRadioButton*>())
+            EXPECT_FALSE(place.intersects(other->geometry())) << other->objectName().toStdString();
+    }
 }
 
 TEST_F(FormLayoutTest, FontsAndColoursOfTheLayout) {
@@ -148,10 +168,7 @@ TEST_F(FormLayoutTest, FontsAndColoursOfTheLayout) {
     EXPECT_EQ(window->Label2(89)->alignment() & Qt::AlignRight, Qt::AlignRight);
 }
 
-TEST_F(FormLayoutTest, ExitHasNoActionAndInfoShowsTheAboutBoxWithoutBlocking) {
-    window->MenuFileExit()->trigger();
-    EXPECT_TRUE(window->isVisible());
-
+TEST_F(FormLayoutTest, InfoShowsTheAboutBoxWithoutBlocking) {
     window->MnuInfo()->trigger();
     window::AboutBox* info = window->Info();
     ASSERT_TRUE(info->isVisible());
@@ -165,6 +182,9 @@ TEST_F(FormLayoutTest, ExitHasNoActionAndInfoShowsTheAboutBoxWithoutBlocking) {
     auto* version = info->findChild<QLabel*>("Version");
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->text(), "Version 0.8    (26 November 2020)");
+    auto* programVersion = info->findChild<QLabel*>("ProgramVersion");
+    ASSERT_NE(programVersion, nullptr);
+    EXPECT_EQ(programVersion->text(), QString("skarna-viewer ") + skarna::programVersion());
     EXPECT_NE(version->frameShape(), QFrame::NoFrame);
     auto* disclaimer = info->findChild<QLabel*>("Disclaimer");
     ASSERT_NE(disclaimer, nullptr);
@@ -174,8 +194,11 @@ TEST_F(FormLayoutTest, ExitHasNoActionAndInfoShowsTheAboutBoxWithoutBlocking) {
     auto* picture = info->findChild<QLabel*>("Picture");
     ASSERT_NE(picture, nullptr);
     EXPECT_FALSE(picture->pixmap().isNull());
-    // The main window still takes clicks while the box is open.
+    // The main window still takes clicks while the box is open; Escape closes the box.
     EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(info->parentWidget(), window.get());
+    QTest::keyClick(info, Qt::Key_Escape);
+    EXPECT_FALSE(info->isVisible());
 }
 
 }  // namespace

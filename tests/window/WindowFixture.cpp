@@ -1,7 +1,10 @@
 #include "WindowFixture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace skarna::test {
@@ -26,6 +29,9 @@ std::string beaconCapture(int frames, std::uint64_t firstMillis) {
 
 void WindowTest::SetUp() {
     ASSERT_TRUE(programDir.isValid());
+    // Each test starts as on a first run: no recent files, no saved window place.
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "skarna", "skarna-viewer").clear();
+    QDir(userConfigFolder()).removeRecursively();
     session = std::make_unique<DecoderSession>();
 }
 
@@ -42,6 +48,10 @@ void WindowTest::openWindow() {
     window->load(programDir.path());
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+}
+
+QString WindowTest::userConfigFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/skarna";
 }
 
 void WindowTest::writeProgramFile(const std::string& name, const std::string& bytes) {
@@ -69,6 +79,20 @@ void WindowTest::loadKiss(const std::vector<const TempFile*>& files) {
 void WindowTest::loadCsv(const std::vector<const TempFile*>& files) {
     fake.dialogAnswers.push_back(answerFor(files));
     window->MnuOpenCSV()->trigger();
+}
+
+void WindowTest::addEps(std::initializer_list<std::pair<int, double>> values, const std::string& time) {
+    TelemetryStore& store = session->core.store;
+    EpsRecord& record = store.epsAt(store.appendRecord(ChannelGroup::Eps));
+    record.time = time;
+    for (const auto& [channel, value] : values) record.values.store(channel, value);
+}
+
+void WindowTest::addObc(const std::string& time, std::initializer_list<std::pair<int, double>> values) {
+    TelemetryStore& store = session->core.store;
+    ObcRecord& record = store.obcAt(store.appendRecord(ChannelGroup::Obc));
+    record.time = time;
+    for (const auto& [channel, value] : values) record.values.store(channel, value);
 }
 
 void WindowTest::click(QAbstractButton* button, Qt::KeyboardModifiers modifiers) {

@@ -12,6 +12,9 @@
 #include "support/FakePlatform.h"
 #include "support/TestFrames.h"
 
+// Test messages show a QString as its text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace skarna::test {
 
 // A beacon frame whose header gives each record recognisable values: RF ID k,
@@ -34,12 +37,19 @@ protected:
     void openWindow();
     std::string programDirectory() const { return programDir.path().toStdString(); }
     void writeProgramFile(const std::string& name, const std::string& bytes);
+    // ~/.config/skarna, under the tests' own configuration folder.
+    static QString userConfigFolder();
 
     // Chooses the files in the next Open dialog and runs the menu entry.
     void loadKiss(const std::vector<const TempFile*>& files);
     void loadCsv(const std::vector<const TempFile*>& files);
     // Clicks a button as the user does, with the left button unless told.
     void click(QAbstractButton* button, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+    // Records of the EPS and OBC groups, as a load of their frames leaves them;
+    // the window shows them once a channel of their group is selected.
+    void addEps(std::initializer_list<std::pair<int, double>> values, const std::string& time = "2020-11-26 10:00:00");
+    void addObc(const std::string& time, std::initializer_list<std::pair<int, double>> values);
 
     static std::string latin1(const QString& text) { return text.toLatin1().toStdString(); }
 

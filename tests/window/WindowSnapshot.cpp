@@ -1,11 +1,19 @@
 // Loads capture files into the real window, selects a channel and saves a
-// picture of the whole window (menu bar included) as PNG.
+// picture of the whole window (menu bar included) as PNG:
+//   skarna_window_snapshot OUT.png [--channel N] [--tab N] [--record N] [--time-axis] [--line]
+//                          [--panel-height PX] [--about] FILE...
+// --about pictures the Info box instead of the window.
+// Paths given relative to the working folder stay relative in the status line.
 #include <QApplication>
 #include <QPixmap>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
+#include <QToolButton>
 #include <cstdio>
 
 #include "app/DecoderSession.h"
+#include "app/window/AboutBox.h"
 #include "app/window/MainWindow.h"
 #include "app/window/TabControl.h"
 
@@ -14,17 +22,26 @@ int main(int argc, char* argv[]) {
     QApplication::setStyle(QStringLiteral("Fusion"));
     QStringList arguments = QApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
-        std::fprintf(stderr, "usage: skarna_window_snapshot OUT.png [--channel N] [--tab N] FILE...\n");
+        std::fprintf(stderr,
+                     "usage: skarna_window_snapshot OUT.png [--channel N] [--tab N] [--record N] [--time-axis] [--line] "
+                     "[--panel-height PX] [--about] [--archive DB] FILE...\n");
         return 2;
     }
     const QString output = arguments.takeFirst();
-    int channel = -1;
-    int tab = -1;
-    while (arguments.size() >= 2 && arguments.front().startsWith(QLatin1String("--"))) {
+    int channel = -1, tab = -1, record = 0, panelHeight = 0;
+    bool timeAxis = false, line = false, about = false;
+    QString archive;
+    while (!arguments.isEmpty() && arguments.front().startsWith(QLatin1String("--"))) {
         const QString option = arguments.takeFirst();
-        const int value = arguments.takeFirst().toInt();
-        if (option == QLatin1String("--channel")) channel = value;
-        else if (option == QLatin1String("--tab")) tab = value;
+        if (option == QLatin1String("--time-axis")) timeAxis = true;
+        else if (option == QLatin1String("--line")) line = true;
+        else if (option == QLatin1String("--about")) about = true;
+        else if (arguments.isEmpty()) return 2;
+        else if (option == QLatin1String("--channel")) channel = arguments.takeFirst().toInt();
+        else if (option == QLatin1String("--tab")) tab = arguments.takeFirst().toInt();
+        else if (option == QLatin1String("--record")) record = arguments.takeFirst().toInt();
+        else if (option == QLatin1String("--panel-height")) panelHeight = arguments.takeFirst().toInt();
+        else if (option == QLatin1String("--archive")) archive = arguments.takeFirst();
     }
 
     skarna::DecoderSession session;
@@ -32,9 +49,26 @@ int main(int argc, char* argv[]) {
     window.load(QCoreApplication::applicationDirPath());
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) return 1;
-    window.loadCaptureFiles(arguments);
+    if (!archive.isEmpty()) {
+        if (!window.openArchive(archive)) return 1;
+    } else {
+        window.loadCaptureFiles(arguments);
+    }
     if (tab >= 0) window.SSTab1()->setCurrentIndex(tab);
     if (channel >= 0 && window.Option1(channel)) QTest::mouseClick(window.Option1(channel), Qt::LeftButton);
-    QTest::qWait(200);
+    if (timeAxis) QTest::mouseClick(window.KeyAxis()->second(), Qt::LeftButton);
+    if (line) QTest::mouseClick(window.Check1()->second(), Qt::LeftButton);
+    if (record > 0) window.HScroll1()->setValue(record);
+    if (panelHeight > 0) {
+        QSplitter* splitter = window.panelChartSplitter();
+        const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+        splitter->setSizes({panelHeight, total - panelHeight});
+    }
+    QTest::qWait(300);
+    if (about) {
+        window.MnuInfo()->trigger();
+        QTest::qWait(200);
+        return window.Info()->grab().save(output) ? 0 : 1;
+    }
     return window.grab().save(output) ? 0 : 1;
 }

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ArchiveCommands.h"
+#include "archive/ArchivePeriod.h"
+#include "archive/MissionChart.h"
+#include "viewer/ChartContent.h"
+
+namespace skarna {
+
+class ArchiveReader;
+class MissionArchive;
+struct DecoderSession;
+
+// The periods File > "Open Archive…" offers.
+enum class ArchivePeriodChoice { WholeMission, LastPass, LastDay, Last30Days };
+
+// The archive the window shows: the open file (read only), the period chosen,
+// and which archived frame each beacon record of the store came from. The
+// store holds the period's newest CAPACITY frames; when the period holds more,
+// the chart of the selected channel is drawn from the archive itself, one
+// min/max column per pixel, and the status names the receptions of the record
+// shown. Loading capture files ends the archive's part in the view.
+class ArchiveSession {
+public:
+    ArchiveSession();
+    ~ArchiveSession();
+    ArchiveSession(const ArchiveSession&) = delete;
+    ArchiveSession& operator=(const ArchiveSession&) = delete;
+
+    // Opens the archive and shows its newest frames. Returns why it was
+    // refused (the session is left as it was then), or an empty text.
+    std::string open(DecoderSession& session, const std::string& path, int chartWidth);
+    // Shows the newest frames of a period.
+    void choosePeriod(DecoderSession& session, const ArchivePeriod& period, int chartWidth);
+    void choosePeriod(DecoderSession& session, ArchivePeriodChoice choice, int chartWidth);
+
+    // Whether the session shows this archive (no capture files loaded since).
+    bool showing(const DecoderSession& session) const;
+    // After the selection, the scroll position or the chart kind changed: the
+    // chart drawn from the archive where the store holds only part of the
+    // period, and the status line's reception details of the record shown.
+    void viewChanged(DecoderSession& session, int chartWidth);
+    // The plot's width changed: a chart drawn from the archive is drawn again
+    // with one column per pixel of the new width.
+    void chartWidthChanged(DecoderSession& session, int chartWidth);
+
+    const ArchivePeriod& period() const { return period_; }
+    const ArchiveLoad& load() const { return load_; }
+    // The period with its open ends closed by the archive's oldest and newest frames.
+    ArchivePeriod boundedPeriod() const;
+
+private:
+    void showDetails(DecoderSession& session);
+    void drawChartFromArchive(DecoderSession& session, int chartWidth);
+
+    std::unique_ptr<MissionArchive> archive_;
+    std::unique_ptr<ArchiveReader> reader_;
+    ArchivePeriod period_;
+    ArchiveLoad load_;
+    std::vector<std::int64_t> frameIds_;  // of beacon record n at n - 1
+    std::string summary_;
+    bool chartFromArchive_ = false;  // the chart shown was drawn from the archive
+};
+
+// A chart drawn from the archive as the window draws a chart: a line of the
+// least and one of the largest value per pixel column, labelled with the
+// column's first time; columns without a value are gaps.
+ChartContent missionChartContent(const MissionChart& chart, std::uint64_t revision);
+
+}  // namespace skarna

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/FollowedFile.h"
+#include "intake/CaptureKind.h"
+
+namespace skarna {
+
+class LivePass;
+
+// A capture file followed during a pass (skarna-decode --follow, the window's
+// File > Follow Capture File): each look reads what was appended into the
+// pass, and a file that was replaced or became shorter ends its source and is
+// read again from its start as a new one. The command line looks ten times a
+// second in its loop, the window on a timer.
+class CaptureFollower {
+public:
+    // Every piece read goes to the pass, then to afterPiece (the command
+    // line's CSV is made durable there).
+    CaptureFollower(LivePass& pass, std::string path, CaptureKind kind,
+                    std::function<void()> afterPiece = {});
+
+    // Opens the file and begins its source; the reason when it cannot be read.
+    std::string start();
+
+    // What one look found.
+    struct Look {
+        bool reachedEnd = true;  // false: `most` bytes were read and more are waiting
+        std::string said;        // what the user is told: a replaced or shorter file, a read failure
+    };
+    Look look(std::size_t most);
+    // Reads everything written up to now and ends the source; what the user
+    // is told (a last frame without its end), if anything.
+    std::string finish();
+
+    const std::string& path() const { return file_.path(); }
+
+private:
+    bool readAppended(std::size_t most, std::string& said);
+    void endSource(std::string& said);
+
+    LivePass& pass_;
+    FollowedFile file_;
+    CaptureKind kind_;
+    std::function<void()> afterPiece_;
+    std::string lastFailure_;
+};
+
+}  // namespace skarna

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace skarna {
+
+// A capture file that is being written while a pass goes on (gr-satellites'
+// --kiss_out, a SatNOGS export), read as it grows. It is read by its open
+// descriptor, so a file renamed away is read to its end; a new file put in
+// its place, or the file becoming shorter than what was read, is reported
+// by change() and read again from its start by restart().
+class FollowedFile {
+public:
+    explicit FollowedFile(std::string path) : path_(std::move(path)) {}
+    ~FollowedFile();
+    FollowedFile(const FollowedFile&) = delete;
+    FollowedFile& operator=(const FollowedFile&) = delete;
+
+    // Opens the file at the path; the reason when it cannot be read.
+    std::string open();
+    // Hands what was written since the last read to `take`, in blocks, up to
+    // `most` bytes (so that a file that grows faster than it is read leaves
+    // room for a stop); whether its end was reached. `failure` says why a
+    // block could not be read.
+    bool readAppended(const std::function<void(std::string_view)>& take, std::size_t most, std::string& failure);
+
+    enum class Change {
+        None,      // the same file, as long as what was read or longer
+        Shrank,    // the same file, now shorter than what was read
+        Replaced,  // another file stands at the path
+    };
+    Change change() const;
+    // Reads from the start again: of the file now at the path, or of the
+    // same file after it shrank. The reason when it cannot be opened.
+    std::string restart();
+
+    bool isOpen() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    off_t position_ = 0;
+};
+
+}  // namespace skarna

@@ -1,0 +1,160 @@
+#include "app/cli/ArchiveRun.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/ArchiveCommands.h"
+#include "app/LoadStatus.h"
+#include "app/cli/BatchRun.h"
+#include "app/cli/CommandLineOptions.h"
+#include "app/cli/ExitStatus.h"
+#include "app/cli/OutputWriter.h"
+#include "app/cli/UsageChecks.h"
+#include "archive/ArchiveImport.h"
+#include "archive/ArchiveWriter.h"
+#include "archive/InfluxLineWriter.h"
+#include "archive/MissionArchive.h"
+#include "archive/ReceptionTime.h"
+#include "export/ExportFile.h"
+#include "intake/BatchLoader.h"
+#include "viewer/ChannelCatalogue.h"
+#include "viewer/NumberFormat.h"
+
+namespace skarna::cli {
+namespace {
+
+std::unique_ptr<MissionArchive> openArchive(const std::string& path, ArchiveAccess access) {
+    ArchiveOpening opening = MissionArchive::open(path, access);
+    if (!opening.archive) std::fprintf(stderr, "skarna-decode: %s\n", opening.refusal.c_str());
+    return std::move(opening.archive);
+}
+
+std::string timeOrNone(long long frames, std::int64_t ms) { return frames > 0 ? receptionTimeText(ms) : "(none)"; }
+
+void printArchive(std::FILE* out, const std::string& path, ArchiveReader& reader) {
+    const ArchiveOverview overview = reader.overview();
+    std::fprintf(out, "archive %s: %s frames, %s receptions, oldest %s, newest %s\n", path.c_str(),
+                 groupedCount(static_cast<unsigned long long>(overview.frames)).c_str(),
+                 groupedCount(static_cast<unsigned long long>(overview.receptions)).c_str(),
+                 timeOrNone(overview.frames, overview.firstMs).c_str(), timeOrNone(overview.frames, overview.lastMs).c_str());
+}
+
+// --influx: the period as line protocol, on standard output or into a file
+// written whole or not at all.
+bool writeInflux(std::FILE* out, const std::string& target, const std::string& archivePath, ArchiveReader& reader,
+                 const ArchivePeriod& period) {
+    InfluxExportSummary summary;
+    bool written = true;
+    std::string reason;
+    if (target == STANDARD_STREAM) {
+        std::fflush(nullptr);
+        summary = writeInfluxLines(reader, period, [&written](std::string_view line) {
+            written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && written;
+        });
+        written = std::fflush(stdout) == 0 && written;
+        if (!written) reason = "standard output failed";
+    } else if (sameFile(target, archivePath)) {
+        written = false;
+        reason = "it is the archive itself";
+    } else {
+        ReplacingFile file(target);
+        summary = writeInfluxLines(reader, period, [&file](std::string_view line) { file.write(line); });
+        written = file.commit();
+        if (!written) reason = "the file could not be written";
+    }
+    const std::string where = target == STANDARD_STREAM ? "standard output" : target;
+    if (!written) {
+        std::fprintf(stderr, "skarna-decode: cannot write %s: %s\n", where.c_str(), reason.c_str());
+        return false;
+    }
+    std::fprintf(out, "InfluxDB lines: %s lines for %s frames written to %s", groupedCount(summary.lines).c_str(),
+                 groupedCount(summary.frames).c_str(), where.c_str());
+    if (summary.fieldsSkipped > 0) {
+        std::fprintf(out, "; %s values left out (NaN or infinite, which line protocol cannot carry)",
+                     groupedCount(summary.fieldsSkipped).c_str());
+    }
+    std::fputs("\n", out);
+    return true;
+}
+
+}  // namespace
+
+int importIntoArchive(const Options& options) {
+    auto archive = openArchive(*options.archive, ArchiveAccess::Write);
+    if (!archive) return EXIT_FAILED;
+    bool allImported = true;
+    {
+        ArchiveWriter writer(*archive);
+        for (const BatchFile& file : batchFilesOf(options.files, options.kind)) {
+            const ImportSummary summary = importCaptureFile(writer, file.path, file.kind);
+            if (!summary.read.opened()) {
+                std::fprintf(stderr, "skarna-decode: cannot read %s: %s\n", file.path.c_str(), summary.read.failure.c_str());
+                allImported = false;
+                continue;
+            }
+            if (!summary.failure.empty()) {
+                std::fprintf(stderr, "skarna-decode: %s: nothing imported: the archive could not be written: %s\n",
+                             file.path.c_str(), summary.failure.c_str());
+                allImported = false;
+                continue;
+            }
+            std::printf("%s: %s frames, %s new, %s already archived; %s receptions added", file.path.c_str(),
+                        groupedCount(summary.frames).c_str(), groupedCount(summary.newFrames).c_str(),
+                        groupedCount(summary.alreadyArchived).c_str(), groupedCount(summary.newReceptions).c_str());
+            if (summary.withoutTime > 0) {
+                std::printf("; %s frames without a time not archived", groupedCount(summary.withoutTime).c_str());
+            }
+            std::printf("\n");
+        }
+    }
+    ArchiveReader reader(*archive);
+    printArchive(stdout, *options.archive, reader);
+    return allImported ? EXIT_DONE : EXIT_FAILED;
+}
+
+int decodeArchivePeriod(const Options& options) {
+    auto archive = openArchive(*options.archive, ArchiveAccess::Read);
+    if (!archive) return EXIT_FAILED;
+    ArchiveReader reader(*archive);
+    ArchivePeriod period;
+    if (options.from) period.fromMs = *periodBound(*options.from, PeriodEnd::From);
+    if (options.to) period.toMs = *periodBound(*options.to, PeriodEnd::To);
+
+    BatchRun run;
+    run.session = std::make_unique<DecoderSession>();
+    run.fileCount = 1;
+    run.filesRead = 1;
+    DecoderSession& session = *run.session;
+    session.display.decimalSeparator = options.decimalSeparator.value_or(decimalSeparatorFromEnvironment());
+    session.exportEncoding = options.utf8 ? TextEncoding::Utf8 : TextEncoding::Latin1;
+    const ArchiveLoad load = loadArchivePeriod(session, reader, *options.archive, period, PeriodEndKept::Oldest);
+    for (const Show& show : options.shows) showRecordOf(session, show);
+
+    std::FILE* const out = writesToStandardOutput(options.csv) || writesToStandardOutput(options.tlm) ||
+                                   options.influx == STANDARD_STREAM
+                               ? stderr
+                               : stdout;
+    printArchive(out, *options.archive, reader);
+    const TelemetryStore& store = session.core.store;
+    std::fprintf(out, "period: %s to %s\n", options.from ? options.from->c_str() : "(oldest frame)",
+                 options.to ? options.to->c_str() : "(newest frame)");
+    std::fprintf(out, "frames in period: %lld\n", load.framesInPeriod);
+    std::fprintf(out, "records stamped with each frame's earliest reception, YYYY-MM-DD HH:MM:SS.mmm UTC\n");
+    std::fprintf(out, "beacon records: %d\n", store.count(ChannelGroup::Beacon));
+    std::fprintf(out, "EPS records: %d\n", store.count(ChannelGroup::Eps));
+    std::fprintf(out, "OBC records: %d\n", store.count(ChannelGroup::Obc));
+    std::fprintf(out, "first beacon time: %s\n", store.count(ChannelGroup::Beacon) > 0 ? store.beaconAt(1).time.text().c_str() : "(none)");
+    std::fprintf(out, "last beacon time: %s\n",
+                 store.count(ChannelGroup::Beacon) > 0 ? store.beaconAt(store.count(ChannelGroup::Beacon)).time.text().c_str() : "(none)");
+    std::fprintf(out, "damaged frames: %lld\n", load.decodingFailed);
+    std::fprintf(out, "frames not stored: %lld", load.framesLeftOut + load.framesNotStored);
+    if (load.framesLeftOut + load.framesNotStored > 0) std::fprintf(out, " (%d records per table)", CAPACITY);
+    std::fputs("\n", out);
+
+    bool written = writeOutputs(out, options, run);
+    if (options.influx) written = writeInflux(out, *options.influx, *options.archive, reader, period) && written;
+    return written ? EXIT_DONE : EXIT_FAILED;
+}
+
+}  // namespace skarna::cli

@@ -1,0 +1,93 @@
+#include "app/cli/CaptureLook.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "intake/KissCaptureReader.h"
+
+namespace skarna::cli {
+namespace {
+
+constexpr std::size_t LOOKED_AT = 64 << 10;
+constexpr std::uint8_t TELEMETRY_COMMAND = 0x00;
+constexpr std::uint8_t TIME_COMMAND = 0x09;
+
+// The first frame, after any FENDs that open the capture, has a telemetry or
+// time command byte and is closed by a FEND.
+bool startsWithKissFrame(std::string_view bytes) {
+    const std::size_t start = bytes.find_first_not_of(static_cast<char>(FEND));
+    if (start == std::string_view::npos) return false;
+    const auto command = static_cast<std::uint8_t>(bytes[start]);
+    if (command != TELEMETRY_COMMAND && command != TIME_COMMAND) return false;
+    return bytes.find(static_cast<char>(FEND), start) != std::string_view::npos;
+}
+
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+// "2020-11-26 18:31:56|86A240...||station": a time, "|" and nothing but hex
+// digits up to the next "|" or the line end.
+bool isSatnogsLine(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    const std::size_t bar = line.find('|');
+    if (bar == std::string_view::npos || bar == 0) return false;
+    const std::string_view hex = line.substr(bar + 1, line.find('|', bar + 1) - (bar + 1));
+    return hex.size() >= 2 && std::all_of(hex.begin(), hex.end(), isHexDigit);
+}
+
+bool holdsSatnogsLine(std::string_view bytes) {
+    std::size_t start = 0;
+    for (int line = 0; line < 4 && start < bytes.size(); ++line) {
+        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+        if (isSatnogsLine(bytes.substr(start, end - start))) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool isText(std::string_view bytes) {
+    const auto printable = std::count_if(bytes.begin(), bytes.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 || c == '\r' || c == '\n' || c == '\t';
+    });
+    return bytes.find('\0') == std::string_view::npos && static_cast<std::size_t>(printable) * 100 >= bytes.size() * 95;
+}
+
+}  // namespace
+
+CaptureLook captureLookOf(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return CaptureLook::Unreadable;
+    std::string bytes(LOOKED_AT, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return CaptureLook::Unreadable;
+    if (bytes.empty()) return CaptureLook::Empty;
+    if (startsWithKissFrame(bytes)) return CaptureLook::KissFrames;
+    if (holdsSatnogsLine(bytes)) return CaptureLook::SatnogsLines;
+    return isText(bytes) ? CaptureLook::Text : CaptureLook::Binary;
+}
+
+std::string noTelemetryReason(CaptureLook look, CaptureKind readAs) {
+    const bool readAsKiss = readAs == CaptureKind::Kiss;
+    switch (look) {
+    case CaptureLook::Unreadable: return "it could not be read again to tell why";
+    case CaptureLook::Empty: return "the file is empty";
+    case CaptureLook::KissFrames:
+        return readAsKiss ? "its KISS frames hold no telemetry frame"
+                          : "it looks like a KISS capture: read it with --kiss";
+    case CaptureLook::SatnogsLines:
+        return readAsKiss ? "it looks like a SatNOGS CSV export: read it with --satnogs"
+                          : "none of its lines carries a telemetry frame of 272 bytes";
+    case CaptureLook::Text:
+        return readAsKiss ? "it is text, not a KISS capture"
+                          : "it is text, but no line is a time, \"|\" and hexadecimal digits";
+    case CaptureLook::Binary:
+        return readAsKiss ? "no KISS frame in it: noise, or not a capture"
+                          : "it is not text: noise, or another kind of file";
+    }
+    return {};
+}
+
+}  // namespace skarna::cli

@@ -1,0 +1,135 @@
+#include "app/cli/UsageChecks.h"
+
+#include <algorithm>
+#include <utility>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/cli/CaptureLook.h"
+#include "archive/ArchivePeriod.h"
+#include "export/OutputDestination.h"
+
+namespace skarna::cli {
+namespace {
+
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void checkOutput(const OutputRequest& output, const char* option, bool readsStandardInput) {
+    if (!output.wanted) return;
+    if (!output.path) {
+        if (readsStandardInput) {
+            throw UsageError{std::string(option) + " without PATH writes beside the capture file, and standard input " +
+                             "has no folder: name a PATH (" + option + "=PATH, or " + option + "=- for standard output)"};
+        }
+        return;
+    }
+    const std::string& path = *output.path;
+    if (!output.pathWasSeparateWord || path == STANDARD_STREAM || !isRegularFile(path)) return;
+    const CaptureLook look = captureLookOf(path);
+    if (look == CaptureLook::KissFrames || look == CaptureLook::SatnogsLines) {
+        throw UsageError{std::string(option) + " " + path + " would write over " + path + ", which looks like a capture file. " +
+                         "To read it, end the options before the files (" + option + " -- FILE...) or put " + option +
+                         " after them; to replace it, write " + option + "=" + path};
+    }
+}
+
+// Importing takes the FILEs alone; decoding a period takes the outputs.
+void checkArchiveUsage(const Options& options) {
+    if (options.archive->empty() || *options.archive == STANDARD_STREAM) throw UsageError{"--archive names a file"};
+    if (!options.files.empty()) {
+        if (options.from || options.to || options.influx || options.csv.wanted || options.tlm.wanted || !options.shows.empty()) {
+            throw UsageError{"--archive with FILEs imports them and writes nothing else: decode a period with "
+                             "--archive DB --from TIME --to TIME and the outputs, without FILEs"};
+        }
+        if (std::find(options.files.begin(), options.files.end(), STANDARD_STREAM) != options.files.end()) {
+            throw UsageError{"--archive imports files by their names: - (standard input) has none"};
+        }
+        return;
+    }
+    checkOutput(options.csv, "--csv", false);
+    checkOutput(options.tlm, "--tlm", false);
+    const int onStandardOutput = (writesToStandardOutput(options.csv) ? 1 : 0) + (writesToStandardOutput(options.tlm) ? 1 : 0) +
+                                 (options.influx == STANDARD_STREAM ? 1 : 0);
+    if (onStandardOutput > 1) throw UsageError{"only one of --csv, --tlm and --influx can go to standard output"};
+    const auto from = options.from ? periodBound(*options.from, PeriodEnd::From) : std::nullopt;
+    const auto to = options.to ? periodBound(*options.to, PeriodEnd::To) : std::nullopt;
+    if (from && to && *from > *to) throw UsageError{"--from " + *options.from + " lies after --to " + *options.to};
+}
+
+}  // namespace
+
+bool writesToStandardOutput(const OutputRequest& output) {
+    if (!output.wanted || !output.path) return false;
+    if (*output.path == STANDARD_STREAM) return true;
+    const OutputDestination destination = outputDestinationOf(*output.path);
+    return destination.kind == OutputDestination::Kind::Descriptor && destination.descriptor == STDOUT_FILENO;
+}
+
+namespace {
+
+// A live pass has its own rules: a server instead of files, or the last file followed.
+void checkLiveUsage(const Options& options) {
+    if (options.reconnect && !options.connect) throw UsageError{"--reconnect goes with --connect"};
+    if (options.quiet && !options.live()) throw UsageError{"--quiet goes with --connect or --follow"};
+    if (!options.live()) return;
+    if (options.connect && options.follow) throw UsageError{"--connect and --follow exclude each other"};
+    if (options.connect) {
+        if (!options.files.empty()) {
+            throw UsageError{"--connect reads from the server: name no FILE (\"" + options.files.front() + "\")"};
+        }
+        for (const auto& [output, option] : {std::pair{&options.csv, "--csv"}, std::pair{&options.tlm, "--tlm"}}) {
+            if (output->wanted && !output->path) {
+                throw UsageError{std::string(option) + " without PATH writes beside the capture file, and a server " +
+                                 "has no folder: name a PATH (" + option + "=PATH)"};
+            }
+        }
+    }
+    if (options.follow && std::find(options.files.begin(), options.files.end(), STANDARD_STREAM) != options.files.end()) {
+        throw UsageError{"--follow reads files that grow: - (standard input) cannot be followed"};
+    }
+}
+
+}  // namespace
+
+void checkUsage(const Options& options) {
+    const bool readsStandardInput =
+        std::find(options.files.begin(), options.files.end(), STANDARD_STREAM) != options.files.end();
+    // First, as it tells an old script's "--csv pass.kss" best.
+    checkOutput(options.csv, "--csv", readsStandardInput);
+    checkOutput(options.tlm, "--tlm", readsStandardInput);
+    checkLiveUsage(options);
+    if (options.live()) {
+        if (options.from || options.to || options.influx) {
+            throw UsageError{"--from, --to and --influx decode a period of an archive, not a live pass"};
+        }
+        // The archive of a live pass stores its frames as they arrive.
+        if (options.archive && (options.archive->empty() || *options.archive == STANDARD_STREAM)) {
+            throw UsageError{"--archive names a file"};
+        }
+        if (options.connect) {
+            if (writesToStandardOutput(options.csv) && writesToStandardOutput(options.tlm)) {
+                throw UsageError{"--csv and --tlm cannot both go to standard output"};
+            }
+            return;
+        }
+    } else if (options.archive) {
+        checkArchiveUsage(options);
+        return;
+    }
+    if (options.from || options.to || options.influx) throw UsageError{"--from, --to and --influx read an archive: name it with --archive"};
+    if (options.files.empty()) throw UsageError{"no capture file given"};
+    if (readsStandardInput && options.files.size() > 1) {
+        throw UsageError{"- (standard input) is read alone: name no other FILE with it"};
+    }
+    if (readsStandardInput && ::isatty(STDIN_FILENO) == 1) {
+        throw UsageError{"- reads standard input, which is a terminal: pipe or redirect a capture into it"};
+    }
+    if (writesToStandardOutput(options.csv) && writesToStandardOutput(options.tlm)) {
+        throw UsageError{"--csv and --tlm cannot both go to standard output"};
+    }
+}
+
+}  // namespace skarna::cli

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/cli/CommandLineOptions.h"
+
+namespace skarna::cli {
+
+// What the command line asks for that cannot be done, found before anything is
+// read or written; throws UsageError. Among them: no FILE; standard input
+// named twice, with other FILEs or from a terminal; an output without PATH
+// beside standard input; both outputs on standard output; and a PATH given as
+// a separate word that names a capture file (as in "--csv pass.kss more.kss",
+// which once meant "read pass.kss"); and for a live pass: FILEs beside
+// --connect, an output without PATH beside --connect, standard input followed,
+// --reconnect without --connect, --quiet without a live pass.
+void checkUsage(const Options& options);
+
+// Whether an output goes to standard output ("-", /dev/stdout, /dev/fd/1, ...).
+bool writesToStandardOutput(const OutputRequest& output);
+
+}  // namespace skarna::cli

@@ -1,0 +1,43 @@
+#include "app/window/ArchivePeriodDialog.h"
+
+#include <QDateTimeEdit>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QTimeZone>
+
+namespace skarna::window {
+namespace {
+
+constexpr std::int64_t LAST_MILLISECOND_OF_SECOND = 999;
+
+QDateTimeEdit* utcEdit(std::int64_t ms, QWidget* parent) {
+    // Whole seconds, as the edit shows them.
+    const std::int64_t second = ms - ((ms % 1000) + 1000) % 1000;
+    auto* edit = new QDateTimeEdit(QDateTime::fromMSecsSinceEpoch(second, QTimeZone::utc()), parent);
+    edit->setTimeSpec(Qt::UTC);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    edit->setCalendarPopup(true);
+    return edit;
+}
+
+}  // namespace
+
+ArchivePeriodDialog::ArchivePeriodDialog(const ArchivePeriod& shown, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Archive Period (UTC)"));
+    from_ = utcEdit(shown.empty() ? 0 : shown.fromMs, this);
+    to_ = utcEdit(shown.empty() ? 0 : shown.toMs, this);
+    auto* layout = new QFormLayout(this);
+    layout->addRow(QStringLiteral("From"), from_);
+    layout->addRow(QStringLiteral("To"), to_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addRow(buttons);
+}
+
+ArchivePeriod ArchivePeriodDialog::period() const {
+    // The "to" second is included whole.
+    return {from_->dateTime().toMSecsSinceEpoch(), to_->dateTime().toMSecsSinceEpoch() + LAST_MILLISECOND_OF_SECOND};
+}
+
+}  // namespace skarna::window

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include "app/ServerAddress.h"
+
+namespace skarna::window {
+
+// What the window keeps between runs, in the user's configuration folder
+// (~/.config/skarna/skarna-viewer.ini, or under $XDG_CONFIG_HOME): the capture
+// files opened last (File > Recent), the folder the Open dialogs start in, the
+// window's size and place, the split between panel and chart, the chart's
+// key axis and the KISS server connected to last. conf.ini is read as before; these are the window's own habits.
+class WindowSettings {
+public:
+    static constexpr int RECENT_FILES = 8;
+
+    WindowSettings();
+
+    QStringList recentFiles() const;
+    // Puts the files at the top of the list, newest first, each once.
+    void addRecentFiles(const QStringList& paths);
+    void clearRecentFiles();
+    QString lastFolder() const;
+    void setLastFolder(const QString& folder);
+    QByteArray windowGeometry() const;
+    void setWindowGeometry(const QByteArray& geometry);
+    QByteArray splitterState() const;
+    void setSplitterState(const QByteArray& state);
+    bool timeAxis() const;
+    void setTimeAxis(bool byTime);
+    // File > Connect to KISS Server offers it first: at first gr-satellites' 127.0.0.1:8100.
+    ServerAddress liveServer() const;
+    void setLiveServer(const ServerAddress& server);
+
+private:
+    mutable QSettings settings_;
+};
+
+}  // namespace skarna::window

@@ -1,0 +1,235 @@
+#include "archive/ArchiveWriter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "archive/FrameHash.h"
+#include "archive/MissionArchive.h"
+#include "archive/SqliteConnection.h"
+
+namespace skarna {
+namespace {
+
+// A reception without a station keeps station 0, which names none.
+constexpr std::int64_t NO_STATION = 0;
+
+// "INSERT ... VALUES (?, ?, ?), (?, ?, ?) ..." for `rows` rows of `row`.
+std::string manyRows(const char* head, const char* row, std::size_t rows, const char* tail = "") {
+    std::string sql = head;
+    for (std::size_t k = 0; k < rows; ++k) sql += (k == 0 ? " " : ", ") + std::string(row);
+    return sql + tail;
+}
+
+}  // namespace
+
+struct ArchiveWriter::Statements {
+    explicit Statements(SqliteConnection& db)
+        : insertBatch(db, manyRows("INSERT OR IGNORE INTO frame (hash, first_ms, bytes) VALUES", "(?, ?, ?)", BATCH_SIZE,
+                                   " RETURNING id, hash, bytes")
+                              .c_str()),
+          insertFrame(db, "INSERT OR IGNORE INTO frame (hash, first_ms, bytes) VALUES (?, ?, ?)"),
+          findFrame(db, "SELECT id, first_ms, bytes FROM frame WHERE hash = ?"),
+          moveFirstTime(db, "UPDATE frame SET first_ms = ? WHERE id = ? AND first_ms > ?"),
+          insertReceptions(db, manyRows("INSERT OR IGNORE INTO reception (frame_id, time_ms, source_id, station_id) VALUES",
+                                        "(?, ?, ?, ?)", BATCH_SIZE)
+                                   .c_str()),
+          insertReception(db, "INSERT OR IGNORE INTO reception (frame_id, time_ms, source_id, station_id) VALUES (?, ?, ?, ?)"),
+          findSource(db, "SELECT id FROM source WHERE name = ?"),
+          insertSource(db, "INSERT INTO source (name) VALUES (?)"),
+          findStation(db, "SELECT id FROM station WHERE name = ?"),
+          insertStation(db, "INSERT INTO station (name) VALUES (?)") {}
+    SqliteStatement insertBatch;
+    SqliteStatement insertFrame;
+    SqliteStatement findFrame;
+    SqliteStatement moveFirstTime;
+    SqliteStatement insertReceptions;
+    SqliteStatement insertReception;
+    SqliteStatement findSource;
+    SqliteStatement insertSource;
+    SqliteStatement findStation;
+    SqliteStatement insertStation;
+};
+
+ArchiveWriter::ArchiveWriter(MissionArchive& archive, Clock clock)
+    : archive_(archive), clock_(std::move(clock)), statements_(std::make_unique<Statements>(archive.db())) {
+    pending_.reserve(BATCH_SIZE);
+}
+
+ArchiveWriter::~ArchiveWriter() {
+    try {
+        commit();
+    } catch (const SqliteError&) {
+        // Nothing more can be done here; the open transaction is rolled back
+        // when the connection closes, and the archive stays as last committed.
+    }
+}
+
+void ArchiveWriter::begin() {
+    // IMMEDIATE: the write lock is taken now, so a second writer waits here
+    // instead of failing half-way.
+    archive_.db().execute("BEGIN IMMEDIATE");
+    open_ = true;
+    openedAt_ = clock_();
+}
+
+void ArchiveWriter::commit() {
+    if (!open_) return;
+    try {
+        flush();
+        archive_.db().execute("COMMIT");
+        open_ = false;
+    } catch (const SqliteError&) {
+        // A failing write or commit leaves the transaction open: end it.
+        rollback();
+        throw;
+    }
+}
+
+void ArchiveWriter::rollback() {
+    pending_.clear();
+    if (!open_) return;
+    open_ = false;
+    sqlite3_exec(archive_.db().handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    // Names added in the transaction are gone with it.
+    sources_.clear();
+    stations_.clear();
+}
+
+bool ArchiveWriter::commitIfDue() {
+    if (!open_ || clock_() - openedAt_ < LIVE_COMMIT_INTERVAL) return false;
+    commit();
+    return true;
+}
+
+std::int64_t ArchiveWriter::idOf(SqliteStatement& find, SqliteStatement& insert,
+                                 std::map<std::string, std::int64_t, std::less<>>& known, std::string_view name) {
+    if (const auto found = known.find(name); found != known.end()) return found->second;
+    std::int64_t id = 0;
+    {
+        StatementRun run(find);
+        find.bind(1, name);
+        if (find.step()) id = find.integer(0);
+    }
+    if (id == 0) {
+        StatementRun run(insert);
+        insert.bind(1, name);
+        insert.step();
+        id = sqlite3_last_insert_rowid(archive_.db().handle());
+    }
+    known.emplace(std::string(name), id);
+    return id;
+}
+
+void ArchiveWriter::addFrame(std::span<const std::uint8_t> bytes, std::int64_t timeMs, std::string_view source,
+                             std::string_view station) {
+    if (!open_) begin();
+    Statements& s = *statements_;
+    Pending frame{};
+    std::copy_n(bytes.begin(), std::min(bytes.size(), frame.bytes.size()), frame.bytes.begin());
+    frame.hash = frameHash(frame.bytes);
+    frame.timeMs = timeMs;
+    frame.sourceId = idOf(s.findSource, s.insertSource, sources_, source);
+    frame.stationId = station.empty() ? NO_STATION : idOf(s.findStation, s.insertStation, stations_, station);
+    pending_.push_back(frame);
+    if (pending_.size() == BATCH_SIZE) flush();
+}
+
+void ArchiveWriter::flush() {
+    if (pending_.empty()) return;
+    counts_.frames += static_cast<long long>(pending_.size());
+    if (pending_.size() == BATCH_SIZE) {
+        insertNewFrames();
+    } else {
+        for (Pending& frame : pending_) fileOneByOne(frame);
+    }
+    insertReceptions();
+    pending_.clear();
+}
+
+// Most frames are new: one statement inserts the batch under their keys and
+// names the rows it inserted. A frame it did not insert (held already, or
+// another frame holds its key) is filed one by one.
+void ArchiveWriter::insertNewFrames() {
+    SqliteStatement& insert = statements_->insertBatch;
+    for (Pending& frame : pending_) frame.frameId = 0;
+    {
+        StatementRun run(insert);
+        int index = 1;
+        for (const Pending& frame : pending_) {
+            insert.bind(index, std::int64_t{frame.hash}).bind(index + 1, frame.timeMs).bindBlob(index + 2, frame.bytes);
+            index += 3;
+        }
+        while (insert.step()) {
+            const std::int64_t hash = insert.integer(1);
+            const auto stored = insert.blob(2);
+            // The first frame of the batch with these bytes is the one inserted.
+            for (Pending& frame : pending_) {
+                if (frame.frameId == 0 && frame.hash == hash && stored.size() == frame.bytes.size() &&
+                    std::memcmp(stored.data(), frame.bytes.data(), stored.size()) == 0) {
+                    frame.frameId = insert.integer(0);
+                    ++counts_.newFrames;
+                    break;
+                }
+            }
+        }
+    }
+    for (Pending& frame : pending_)
+        if (frame.frameId == 0) fileOneByOne(frame);
+}
+
+// A frame goes under its hash; when another frame holds that key, under the
+// next free one (keys are never given up, so the chain never breaks).
+void ArchiveWriter::fileOneByOne(Pending& frame) {
+    Statements& s = *statements_;
+    for (std::int64_t key = frame.hash;; ++key) {
+        {
+            StatementRun run(s.insertFrame);
+            s.insertFrame.bind(1, key).bind(2, frame.timeMs).bindBlob(3, frame.bytes);
+            s.insertFrame.step();
+        }
+        if (sqlite3_changes(archive_.db().handle()) > 0) {
+            frame.frameId = sqlite3_last_insert_rowid(archive_.db().handle());
+            ++counts_.newFrames;
+            return;
+        }
+        StatementRun run(s.findFrame);
+        s.findFrame.bind(1, key);
+        if (!s.findFrame.step()) throw SqliteError(SQLITE_CORRUPT, "a frame key was refused but is not in the archive");
+        const auto stored = s.findFrame.blob(2);
+        if (std::equal(stored.begin(), stored.end(), frame.bytes.begin(), frame.bytes.end())) {
+            frame.frameId = s.findFrame.integer(0);
+            ++counts_.alreadyArchived;
+            if (frame.timeMs < s.findFrame.integer(1)) {
+                StatementRun move(s.moveFirstTime);
+                s.moveFirstTime.bind(1, frame.timeMs).bind(2, frame.frameId).bind(3, frame.timeMs);
+                s.moveFirstTime.step();
+            }
+            return;
+        }
+    }
+}
+
+void ArchiveWriter::insertReceptions() {
+    sqlite3* db = archive_.db().handle();
+    if (pending_.size() == BATCH_SIZE) {
+        SqliteStatement& insert = statements_->insertReceptions;
+        StatementRun run(insert);
+        int index = 1;
+        for (const Pending& frame : pending_) {
+            insert.bind(index, frame.frameId).bind(index + 1, frame.timeMs).bind(index + 2, frame.sourceId).bind(index + 3, frame.stationId);
+            index += 4;
+        }
+        insert.step();
+        counts_.newReceptions += sqlite3_changes(db);
+        return;
+    }
+    SqliteStatement& insert = statements_->insertReception;
+    for (const Pending& frame : pending_) {
+        StatementRun run(insert);
+        insert.bind(1, frame.frameId).bind(2, frame.timeMs).bind(3, frame.sourceId).bind(4, frame.stationId);
+        insert.step();
+        counts_.newReceptions += sqlite3_changes(db);
+    }
+}
+
+}  // namespace skarna

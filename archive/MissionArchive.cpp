@@ -1,0 +1,150 @@
+#include "archive/MissionArchive.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "archive/ArchiveSchema.h"
+
+namespace skarna {
+namespace {
+
+constexpr std::size_t HEADER_SIZE = 100;
+constexpr char SQLITE_MAGIC[] = "SQLite format 3";  // and its NUL: the first 16 bytes
+
+std::uint32_t bigEndian(const unsigned char* bytes, std::size_t count) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < count; ++i) value = value << 8 | bytes[i];
+    return value;
+}
+
+// What the first 100 bytes of the file say, checked before SQLite opens it, so
+// that SQLite never touches (and WAL mode never converts) a file that is not ours.
+std::string headerRefusal(const std::string& path, std::int64_t fileSize) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    std::array<unsigned char, HEADER_SIZE> header{};
+    ssize_t got = 0;
+    do {
+        got = ::pread(fd, header.data(), header.size(), 0);
+    } while (got < 0 && errno == EINTR);
+    const int readError = errno;
+    ::close(fd);
+    if (got < 0) return std::strerror(readError);
+    if (got == 0) return "is an empty file, not a Skarna-1 archive";
+    if (static_cast<std::size_t>(got) < HEADER_SIZE || std::memcmp(header.data(), SQLITE_MAGIC, 16) != 0) {
+        return "is not a Skarna-1 archive (not an SQLite database)";
+    }
+    const std::uint32_t applicationId = bigEndian(&header[68], 4);
+    if (applicationId != static_cast<std::uint32_t>(ARCHIVE_APPLICATION_ID)) {
+        return "is not a Skarna-1 archive (an SQLite database of another program)";
+    }
+    const std::uint32_t version = bigEndian(&header[60], 4);
+    if (version > static_cast<std::uint32_t>(ARCHIVE_SCHEMA_VERSION)) {
+        return "is an archive of a newer version (schema " + std::to_string(version) + "; this program reads up to " +
+               std::to_string(ARCHIVE_SCHEMA_VERSION) + ")";
+    }
+    if (version < 1) return "is a damaged archive (no schema version)";
+    std::int64_t pageSize = bigEndian(&header[16], 2);
+    if (pageSize == 1) pageSize = 65536;
+    const bool pageCountValid = bigEndian(&header[92], 4) == bigEndian(&header[96], 4);
+    const std::int64_t pageCount = bigEndian(&header[28], 4);
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return "is a damaged archive (page size)";
+    if (fileSize % pageSize != 0) {
+        return "is a truncated archive (" + std::to_string(fileSize) + " bytes, not a whole number of " +
+               std::to_string(pageSize) + "-byte pages)";
+    }
+    if (pageCountValid && fileSize < pageCount * pageSize) {
+        return "is a truncated archive (" + std::to_string(fileSize) + " bytes of " +
+               std::to_string(pageCount * pageSize) + ")";
+    }
+    return {};
+}
+
+std::string refusalOf(const std::string& path, const std::string& reason) { return path + ": " + reason; }
+
+void configure(SqliteConnection& db, ArchiveAccess access) {
+    // A second program (the window reading while a live pass writes) waits
+    // for a commit to end instead of failing.
+    sqlite3_busy_timeout(db.handle(), 10000);
+    if (access == ArchiveAccess::Write) {
+        // A transaction keeps what it changed in the cache until its commit:
+        // room for an import of a few hundred thousand frames, so that its
+        // index pages are not spilled and written again. Only what a
+        // transaction uses is allocated.
+        db.execute("PRAGMA cache_size = -262144");
+        db.execute("PRAGMA journal_mode = WAL");
+        // Every commit reaches the disk before it returns: a power cut loses
+        // at most the transaction still open.
+        db.execute("PRAGMA synchronous = FULL");
+    } else {
+        db.execute("PRAGMA cache_size = -65536");
+    }
+}
+
+// Creates the archive under a temporary name beside the path and moves it into
+// place only when it is complete; an existing file is never replaced.
+std::string createArchive(const std::string& path) {
+    const std::string building = path + ".new-" + std::to_string(::getpid());
+    ::unlink(building.c_str());
+    try {
+        SqliteConnection db(building, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE);
+        createArchiveSchema(db);
+        db.execute("PRAGMA journal_mode = WAL");
+    } catch (const SqliteError& error) {
+        ::unlink(building.c_str());
+        return std::string("cannot be created: ") + error.what();
+    }
+    // link() fails where rename() would replace: a file made meanwhile stays.
+    if (::link(building.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(building.c_str());
+        if (error == EEXIST) return {};  // someone else made it: it is checked like any other file
+        return std::string("cannot be created: ") + std::strerror(error);
+    }
+    ::unlink(building.c_str());
+    return {};
+}
+
+}  // namespace
+
+ArchiveOpening MissionArchive::open(const std::string& path, ArchiveAccess access) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT || access == ArchiveAccess::Read) return {nullptr, refusalOf(path, std::strerror(errno))};
+        if (std::string failure = createArchive(path); !failure.empty()) return {nullptr, refusalOf(path, failure)};
+        if (::stat(path.c_str(), &info) != 0) return {nullptr, refusalOf(path, std::strerror(errno))};
+    }
+    if (S_ISDIR(info.st_mode)) return {nullptr, refusalOf(path, "is a directory")};
+    if (!S_ISREG(info.st_mode)) return {nullptr, refusalOf(path, "is not a regular file")};
+    if (std::string refusal = headerRefusal(path, info.st_size); !refusal.empty()) {
+        return {nullptr, refusalOf(path, refusal)};
+    }
+    // A file without write permission is read-only for everyone, root too.
+    if (access == ArchiveAccess::Write && (::access(path.c_str(), W_OK) != 0 || (info.st_mode & 0222) == 0)) {
+        return {nullptr, refusalOf(path, "is read-only: nothing can be added to it")};
+    }
+
+    try {
+        const int flags = (access == ArchiveAccess::Write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
+                          SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+        auto db = std::make_unique<SqliteConnection>(path, flags);
+        if (info.st_size <= QUICK_CHECK_LIMIT) {
+            SqliteStatement check(*db, "PRAGMA quick_check(1)");
+            if (!check.step() || check.text(0) != "ok") {
+                return {nullptr, refusalOf(path, "is a damaged archive (" + std::string(check.text(0)) + ")")};
+            }
+        }
+        if (!hasArchiveSchema(*db)) return {nullptr, refusalOf(path, "is a damaged archive (tables missing)")};
+        configure(*db, access);
+        return {std::unique_ptr<MissionArchive>(new MissionArchive(path, access, std::move(db))), {}};
+    } catch (const SqliteError& error) {
+        return {nullptr, refusalOf(path, std::string("is a damaged archive (") + error.what() + ")")};
+    }
+}
+
+}  // namespace skarna

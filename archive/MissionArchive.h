@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "archive/SqliteConnection.h"
+
+namespace skarna {
+
+enum class ArchiveAccess {
+    Read,   // the file must be an archive; nothing is ever written to it
+    Write,  // an archive to add to; a missing file is created as a new, empty archive
+};
+
+// Archives up to this size are checked page by page (PRAGMA quick_check) when
+// opened; larger ones get the header and schema checks only, so that opening
+// stays fast, and SQLite still refuses any damaged page it reads later.
+inline constexpr std::int64_t QUICK_CHECK_LIMIT = 64LL * 1024 * 1024;
+
+class MissionArchive;
+
+// An open archive, or why the file was refused.
+struct ArchiveOpening {
+    std::unique_ptr<MissionArchive> archive;
+    std::string refusal;  // "... is not a Skarna-1 archive: ..."; empty when opened
+};
+
+// The archive file: one SQLite connection in WAL mode, so that readers go on
+// reading while a writer commits. A file that is not an archive, one of a
+// newer schema, a truncated or damaged one is refused before SQLite writes
+// anything to it; a file that cannot be written is refused for Write.
+class MissionArchive {
+public:
+    static ArchiveOpening open(const std::string& path, ArchiveAccess access);
+    MissionArchive(const MissionArchive&) = delete;
+    MissionArchive& operator=(const MissionArchive&) = delete;
+
+    SqliteConnection& db() { return *db_; }
+    const std::string& path() const { return path_; }
+    bool writable() const { return access_ == ArchiveAccess::Write; }
+
+private:
+    MissionArchive(std::string path, ArchiveAccess access, std::unique_ptr<SqliteConnection> db)
+        : path_(std::move(path)), access_(access), db_(std::move(db)) {}
+
+    std::string path_;
+    ArchiveAccess access_;
+    std::unique_ptr<SqliteConnection> db_;
+};
+
+}  // namespace skarna

@@ -1,0 +1,90 @@
+#include "export/GrowingCsvExport.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/TelemetryStore.h"
+#include "export/OutputDestination.h"
+
+namespace skarna {
+
+GrowingCsvExport::GrowingCsvExport(const std::string& path, const ChannelPanel& panel, TextEncoding encoding)
+    : path_(path), encoding_(encoding) {
+    const OutputDestination destination = outputDestinationOf(path);
+    using Kind = OutputDestination::Kind;
+    switch (destination.kind) {
+    case Kind::Unreachable: failure_ = destination.failure; return;
+    case Kind::Descriptor: descriptor_ = destination.descriptor; break;
+    case Kind::OpenedFile:
+        // A FIFO waits here for its reader, as any program writing to it would.
+        descriptor_ = ::open(destination.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        ownsDescriptor_ = true;
+        break;
+    case Kind::ReplacedFile:
+        path_ = destination.path;
+        descriptor_ = ::open(destination.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+        ownsDescriptor_ = true;
+        syncs_ = true;
+        break;
+    }
+    if (descriptor_ < 0) {
+        ownsDescriptor_ = false;
+        fail(errno);
+        return;
+    }
+    writeAll(encodedText(csvHeaderLine(panel), encoding_));
+    // The header is there even when the power goes before the first record.
+    sync();
+}
+
+GrowingCsvExport::~GrowingCsvExport() {
+    if (ownsDescriptor_) ::close(descriptor_);
+}
+
+void GrowingCsvExport::fail(int error) {
+    if (failure_.empty()) failure_ = std::strerror(error != 0 ? error : EIO);
+}
+
+void GrowingCsvExport::writeAll(const std::string& text) {
+    std::size_t done = 0;
+    while (!failed() && done < text.size()) {
+        const ssize_t written = ::write(descriptor_, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) fail(written < 0 ? errno : EIO);
+        else done += static_cast<std::size_t>(written);
+    }
+}
+
+void GrowingCsvExport::writeNewLines(const TelemetryStore& store, char decimalSeparator) {
+    const int beacons = store.count(ChannelGroup::Beacon);
+    if (failed() || descriptor_ < 0 || beacons <= linesWritten_) return;
+    partners_.update(store);
+    while (!failed() && linesWritten_ < beacons) {
+        const int r = linesWritten_ + 1;
+        line_.clear();
+        appendCsvRecordLine(line_, store, r, partners_.epsOf(r), partners_.obcOf(r), decimalSeparator);
+        if (encoding_ == TextEncoding::Latin1) writeAll(line_);
+        else writeAll(encodedText(line_, encoding_));
+        if (!failed()) linesWritten_ = r;
+    }
+}
+
+bool GrowingCsvExport::sync() {
+    if (!failed() && syncs_ && descriptor_ >= 0 && ::fdatasync(descriptor_) != 0) fail(errno);
+    return !failed();
+}
+
+bool GrowingCsvExport::close() {
+    sync();
+    if (ownsDescriptor_) {
+        if (::close(descriptor_) != 0) fail(errno);
+        ownsDescriptor_ = false;
+    }
+    descriptor_ = -1;
+    return !failed();
+}
+
+}  // namespace skarna

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "ArchiveFixtures.h"
+#include "archive/ArchiveImport.h"
+
+namespace skarna {
+namespace {
+
+using namespace std::chrono_literals;
+using test::numberedFrame;
+using test::PASS_START_MS;
+
+// A pipe on which a child process tells its parent how far it got.
+class Signals {
+public:
+    Signals() { EXPECT_EQ(::pipe(ends_), 0); }
+    ~Signals() {
+        ::close(ends_[0]);
+        ::close(ends_[1]);
+    }
+    void send(char c) { (void)!::write(ends_[1], &c, 1); }
+    char receive() {
+        char c = 0;
+        return ::read(ends_[0], &c, 1) == 1 ? c : '\0';
+    }
+
+private:
+    int ends_[2] = {-1, -1};
+};
+
+void addFrames(ArchiveWriter& writer, int first, int count) {
+    for (int n = first; n < first + count; ++n)
+        writer.addFrame(numberedFrame(n).bytes, PASS_START_MS + 1000LL * n, "live 127.0.0.1:8100", "");
+}
+
+TEST(ArchiveDurability, ProcessKilledInTheMiddleOfAnImportLeavesEveryCommittedFrame) {
+    const test::ArchiveFolder where;
+    std::vector<test::TimedFrame> frames;
+    for (int n = 0; n < 50; ++n) frames.push_back({PASS_START_MS + 1000LL * n, numberedFrame(n)});
+    const std::string capture = where.folder().put("pass.kss", test::kissCapture(frames));
+    where.open().reset();  // created before the child starts
+
+    Signals signals;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child imports a file, commits frames of a live pass, then keeps
+        // adding frames without a commit until it is killed.
+        auto archive = MissionArchive::open(where.path(), ArchiveAccess::Write).archive;
+        if (!archive) ::_exit(1);
+        ArchiveWriter writer(*archive);
+        if (importCaptureFile(writer, capture, CaptureKind::Kiss).newFrames != 50) ::_exit(1);
+        addFrames(writer, 1000, 100);
+        writer.commit();
+        signals.send('c');
+        addFrames(writer, 2000, 500);
+        signals.send('o');
+        for (int n = 3000;; ++n) addFrames(writer, n, 1);
+    }
+    EXPECT_EQ(signals.receive(), 'c');
+    EXPECT_EQ(signals.receive(), 'o');
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    auto archive = where.open();
+    ASSERT_NE(archive, nullptr);
+    ArchiveReader reader(*archive);
+    EXPECT_EQ(reader.overview().frames, 150);
+    EXPECT_EQ(reader.overview().receptions, 150);
+    EXPECT_EQ(reader.frames({}, 1000, PeriodEndKept::Newest).back().firstMs, PASS_START_MS + 1000LL * 1099);
+    // And it takes frames again.
+    ArchiveWriter writer(*archive);
+    addFrames(writer, 2000, 10);
+    writer.commit();
+    EXPECT_EQ(reader.overview().frames, 160);
+}
+
+TEST(ArchiveDurability, AnotherProcessReadsWhileAWriterCommits) {
+    const test::ArchiveFolder where;
+    where.open().reset();
+    constexpr int COMMITS = 20;
+    constexpr int FRAMES_PER_COMMIT = 10;
+    Signals signals;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto archive = MissionArchive::open(where.path(), ArchiveAccess::Write).archive;
+        if (!archive) ::_exit(1);
+        ArchiveWriter writer(*archive);
+        signals.send('s');
+        for (int k = 0; k < COMMITS; ++k) {
+            addFrames(writer, k * FRAMES_PER_COMMIT, FRAMES_PER_COMMIT);
+            writer.commit();
+            std::this_thread::sleep_for(2ms);
+        }
+        ::_exit(0);
+    }
+    EXPECT_EQ(signals.receive(), 's');
+    auto archive = where.open(ArchiveAccess::Read);
+    ASSERT_NE(archive, nullptr);
+    ArchiveReader reader(*archive);
+    long long seen = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (seen < COMMITS * FRAMES_PER_COMMIT && std::chrono::steady_clock::now() < deadline) {
+        const long long frames = reader.countFrames({});
+        // Whole transactions only, never fewer than before.
+        EXPECT_EQ(frames % FRAMES_PER_COMMIT, 0);
+        EXPECT_GE(frames, seen);
+        seen = frames;
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(seen, COMMITS * FRAMES_PER_COMMIT);
+}
+
+TEST(ArchiveDurability, LiveFramesAreCommittedOnceASecondAndSeenOnlyThen) {
+    const test::ArchiveFolder where;
+    auto archive = where.open();
+    auto clock = std::chrono::steady_clock::time_point{};
+    ArchiveWriter writer(*archive, [&clock] { return clock; });
+    auto view = where.open(ArchiveAccess::Read);
+    ArchiveReader reader(*view);
+
+    addFrames(writer, 1, 1);  // the transaction opens at 0 ms
+    clock += 600ms;
+    addFrames(writer, 2, 1);
+    EXPECT_FALSE(writer.commitIfDue());
+    EXPECT_EQ(reader.countFrames({}), 0);
+
+    clock += 400ms;
+    EXPECT_TRUE(writer.commitIfDue());
+    EXPECT_EQ(reader.countFrames({}), 2);
+    EXPECT_FALSE(writer.commitIfDue());  // nothing open
+
+    addFrames(writer, 3, 1);
+    clock += 999ms;
+    EXPECT_FALSE(writer.commitIfDue());
+    EXPECT_EQ(reader.countFrames({}), 2);
+    clock += 1ms;
+    EXPECT_TRUE(writer.commitIfDue());
+    EXPECT_EQ(reader.countFrames({}), 3);
+}
+
+}  // namespace
+}  // namespace skarna

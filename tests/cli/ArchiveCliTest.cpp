@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "CliWorkspace.h"
+#include "support/TestFrames.h"
+
+namespace skarna {
+namespace {
+
+using test::Outcome;
+using test::TelemetryFrame;
+using test::Workspace;
+
+constexpr std::uint64_t PASS_START_MS = 1'795'945'260'000;  // 2026-11-29 09:41:00 UTC
+
+TelemetryFrame frameNumbered(int n) {
+    return TelemetryFrame{}.dataType(7).at(18, {static_cast<std::uint8_t>(n & 0xFF), static_cast<std::uint8_t>(n >> 8)});
+}
+
+// Frames first to first + count - 1, one a second from the start of the pass.
+std::string kissPass(int first, int count) {
+    std::string bytes;
+    for (int n = first; n < first + count; ++n)
+        bytes += test::kissTimeFrame(PASS_START_MS + 1000ULL * static_cast<unsigned>(n)) + test::kissTelemetryFrame(frameNumbered(n));
+    return bytes;
+}
+
+TEST(ArchiveCommandLine, ImportsSayWhatIsNewAndWhatWasArchivedAlready) {
+    Workspace w;
+    w.put("a.kss", kissPass(0, 3));
+    // The same frames 1 and 2 heard by a SatNOGS station, and one more.
+    std::string csv;
+    for (int n = 3; n >= 1; --n)
+        csv += "2026-11-29 09:41:0" + std::to_string(n) + "|" + test::hexText(frameNumbered(n)) + "|| Lindvik VHF\r\n";
+    w.put("b.csv", csv);
+
+    const Outcome first = w.run({"--archive", "m.db", "a.kss", "b.csv"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("a.kss: 3 frames, 3 new, 0 already archived; 3 receptions added"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("b.csv: 3 frames, 1 new, 2 already archived; 3 receptions added"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("archive m.db: 4 frames, 6 receptions"), std::string::npos) << first.out;
+
+    const Outcome again = w.run({"--archive", "m.db", "b.csv"});
+    EXPECT_NE(again.out.find("b.csv: 3 frames, 0 new, 3 already archived; 0 receptions added"), std::string::npos) << again.out;
+}
+
+TEST(ArchiveCommandLine, PeriodDecodesIntoTheOutputsAndLineProtocol) {
+    Workspace w;
+    w.put("a.kss", kissPass(0, 120));
+    ASSERT_EQ(w.run({"--archive", "m.db", "a.kss"}).status, 0);
+
+    const Outcome period = w.run({"--archive", "m.db", "--from", "2026-11-29 09:42", "--to", "2026-11-29 09:42:09",
+                                  "--csv=p.csv", "--influx", "-"});
+    EXPECT_EQ(period.status, 0) << period.err;
+    // The line protocol alone goes to standard output; the summary to standard error.
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = period.out.find("\n", at)) != std::string::npos; ++at) ++lines;
+    EXPECT_EQ(lines, 10u);
+    EXPECT_EQ(period.out.rfind("beacon,satellite=Skarna-1,source=a.kss rf_id=0i,operational_time=60i,", 0), 0u) << period.out;
+    EXPECT_NE(period.err.find("frames in period: 10"), std::string::npos) << period.err;
+    EXPECT_NE(period.err.find("first beacon time: 2026-11-29 09:42:00.000 UTC"), std::string::npos) << period.err;
+    EXPECT_NE(period.err.find("last beacon time: 2026-11-29 09:42:09.000 UTC"), std::string::npos) << period.err;
+    const std::string export_ = test::readWhole(w.at("p.csv"));
+    EXPECT_NE(export_.find("2026-11-29 09:42:00.000 UTC;"), std::string::npos);
+}
+
+TEST(ArchiveCommandLine, PeriodLongerThanTheStoreSaysWhatWasNotStored) {
+    Workspace w;
+    w.put("a.kss", kissPass(0, 10050));
+    ASSERT_EQ(w.run({"--archive", "m.db", "a.kss"}).status, 0);
+    const Outcome all = w.run({"--archive", "m.db"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_NE(all.out.find("beacon records: 10000"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("frames not stored: 50 (10000 records per table)"), std::string::npos) << all.out;
+    // The oldest frames are the ones stored.
+    EXPECT_NE(all.out.find("last beacon time: 2026-11-29 12:27:39.000 UTC"), std::string::npos) << all.out;
+}
+
+TEST(ArchiveCommandLine, WhatCannotBeDoneIsSaidBeforeAnythingIsWritten) {
+    Workspace w;
+    w.put("a.kss", kissPass(0, 2));
+    w.put("notes.db", "not an archive\n");
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{"--from", "2026-11-29", "a.kss"}, 2, "name it with --archive"},
+        {{"--archive", "m.db", "--from", "2026-11-29", "a.kss"}, 2, "imports them and writes nothing else"},
+        {{"--archive", "m.db", "--from", "29.11.2026"}, 2, "--from takes a UTC time"},
+        {{"--archive", "m.db", "--from", "2026-11-30", "--to", "2026-11-29"}, 2, "lies after --to"},
+        {{"--archive", "m.db", "--influx", "-", "--csv=-"}, 2, "only one of"},
+        {{"--archive", "notes.db", "a.kss"}, 1, "notes.db: is not a Skarna-1 archive"},
+        {{"--archive", "missing.db"}, 1, "missing.db: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = w.run(c.arguments);
+        EXPECT_EQ(outcome.status, c.status) << c.says;
+        EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
+    }
+    EXPECT_FALSE(w.has("m.db"));
+    EXPECT_EQ(test::readWhole(w.at("notes.db")), "not an archive\n");
+}
+
+}  // namespace
+}  // namespace skarna

@@ -1,0 +1,383 @@
+// skarna-decode during a pass: --connect to a KISS server on loopback (one in
+// the test process, the replay tool), --follow on a capture that grows, and
+// the peers a real pass meets: a server that is down, that stops in the middle
+// of a frame, sends noise, is slow, resets or says nothing.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/CliCaptures.h"
+#include "cli/CliWorkspace.h"
+#include "cli/LivePeers.h"
+#include "support/TestFrames.h"
+
+namespace skarna {
+namespace {
+
+using namespace std::chrono_literals;
+using test::eventually;
+using test::KissTestServer;
+using test::Outcome;
+using test::readWhole;
+using test::RunningDecoder;
+using test::Workspace;
+
+const std::string FIXTURE = std::string(SKARNA_SOURCE_DIR) + "/tests/fixtures/grsat-pass.kss";
+
+std::vector<std::string> crlfLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) break;
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::size_t recordsIn(const std::string& csv) {
+    const std::size_t lines = crlfLines(csv).size();
+    return lines > 0 ? lines - 1 : 0;
+}
+
+bool holdsLine(const std::string& text, const std::string& line) {
+    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+std::size_t linesStartingWith(const std::string& text, const std::string& start) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        if (text.compare(at, start.size(), start) == 0) ++count;
+        at = end + 1;
+    }
+    return count;
+}
+
+// The report without its title line, which names the capture or the server.
+std::string reportBody(const std::string& tlm) { return tlm.substr(std::min(tlm.find("\r\n"), tlm.size())); }
+
+// Beacon frames of the given count, each after a time frame, as gr-satellites serves them.
+std::string beaconFrames(int count) {
+    std::string bytes;
+    for (int k = 0; k < count; ++k) bytes += test::kissCapture(test::FIRST_MILLIS + 1000ULL * k, {static_cast<std::uint8_t>(k)});
+    return bytes;
+}
+
+TEST(LivePass, TheGrSatellitesCaptureServedWholeByteByByteOrInRandomPiecesGivesTheRecordsOfTheFile) {
+    Workspace ws;
+    ASSERT_EQ(ws.run({"--csv=file.csv", "--tlm=file.tlm", FIXTURE}).status, 0);
+    const std::string expectedCsv = readWhole(ws.at("file.csv"));
+    const std::string expectedTlm = readWhole(ws.at("file.tlm"));
+    const std::string capture = readWhole(FIXTURE);
+    ASSERT_EQ(recordsIn(expectedCsv), 60u);
+
+    std::mt19937 random(1213);
+    std::vector<std::size_t> randomSizes;
+    for (int k = 0; k < 200; ++k) randomSizes.push_back(std::uniform_int_distribution<std::size_t>(1, 700)(random));
+    struct Case {
+        const char* name;
+        int family;
+        bool byName;  // "localhost:PORT" instead of the address
+        std::vector<std::size_t> pieces;
+        std::chrono::microseconds pause;
+        bool quiet;
+    };
+    const Case cases[] = {
+        {"in one piece", AF_INET, false, {capture.size()}, 0us, false},
+        {"byte by byte", AF_INET, false, {1}, 50us, false},
+        {"in random pieces", AF_INET, false, randomSizes, 1000us, true},
+        {"over IPv6, [::1]", AF_INET6, false, {capture.size()}, 0us, true},
+        {"to a host name, localhost", AF_INET, true, {4096}, 0us, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KissTestServer server(c.family);
+        server.serve([&](int client) { test::sendInPieces(client, capture, c.pieces, c.pause); });
+        const std::string address = c.byName ? "localhost:" + std::to_string(server.port()) : server.address();
+        std::vector<std::string> arguments{"--connect", address, "--csv=live.csv", "--tlm", "live.tlm"};
+        if (c.quiet) arguments.push_back("--quiet");
+        const Outcome outcome = RunningDecoder(ws, arguments).finish();
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_TRUE(readWhole(ws.at("live.csv")) == expectedCsv) << "the CSV export differs from the file's";
+        EXPECT_EQ(reportBody(readWhole(ws.at("live.tlm"))), reportBody(expectedTlm));
+        EXPECT_TRUE(holdsLine(outcome.out, address + ": 17 296 bytes, 120 frames: 60 telemetry, 60 time, 0 other; 0 damaged"))
+            << outcome.out;
+        EXPECT_TRUE(holdsLine(outcome.out, "beacon records: 60")) << outcome.out;
+        // One monitor line per frame, from "#1" to "#60", unless quiet.
+        EXPECT_EQ(linesStartingWith(outcome.out, "2026-"), c.quiet ? 0u : 60u);
+        EXPECT_EQ(outcome.out.find("  #60  ") != std::string::npos, !c.quiet);
+        EXPECT_NE(outcome.err.find("closed the connection"), std::string::npos) << outcome.err;
+    }
+}
+
+TEST(LivePass, TheReplayToolServesACaptureOrAnExportAsGrSatellitesWould) {
+    Workspace ws;
+    const std::string replay = std::filesystem::path(SKARNA_DECODE).parent_path() / "skarna_kiss_replay";
+    const std::string exportFile = std::string(SKARNA_SOURCE_DIR) + "/samples/satnogs-pass.csv";
+    struct Case {
+        const char* name;
+        std::string capture;
+        std::vector<std::string> replayOptions;
+        bool timesAsKiss;  // an export's times come back in the timestamp frames' form
+    };
+    const Case cases[] = {
+        {"a gr-satellites capture, as fast as it is taken", FIXTURE, {}, false},
+        {"a SatNOGS export, paced a thousand times faster than the pass", exportFile, {"--speed", "1000"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(ws.run({"--csv=file.csv", c.capture}).status, 0);
+        const std::vector<std::string> expected = crlfLines(readWhole(ws.at("file.csv")));
+
+        std::vector<std::string> arguments{"--port", "0", "--once"};
+        arguments.insert(arguments.end(), c.replayOptions.begin(), c.replayOptions.end());
+        arguments.push_back(c.capture);
+        std::string command = replay;
+        for (const std::string& a : arguments) command += " '" + a + "'";
+        std::FILE* tool = ::popen((command + " 2>/dev/null").c_str(), "r");
+        ASSERT_NE(tool, nullptr);
+        char listening[128] = "";
+        ASSERT_NE(std::fgets(listening, sizeof listening, tool), nullptr);
+        const std::string address = std::string(listening).substr(std::string("listening on ").size());
+        const Outcome outcome =
+            RunningDecoder(ws, {"--connect", address.substr(0, address.find('\n')), "--csv=live.csv", "--quiet"}).finish();
+        ::pclose(tool);
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+
+        const std::vector<std::string> live = crlfLines(readWhole(ws.at("live.csv")));
+        ASSERT_EQ(live.size(), expected.size());
+        for (std::size_t k = 0; k < live.size(); ++k) {
+            std::string line = expected[k];
+            // "2026-11-29 09:41:00" was sent as a timestamp frame, read back as "2026-11-29 09:41:00.000 UTC".
+            if (c.timesAsKiss && k > 0) line.insert(19, ".000 UTC");
+            ASSERT_EQ(live[k], line) << "line " << k;
+        }
+    }
+}
+
+TEST(LivePass, BadPeersLoseNothingButWhatTheyCut) {
+    const std::string fourFrames = beaconFrames(4);
+    const std::string oneFrame = beaconFrames(1);
+    const std::string noise(100'000, '\x5A');  // no FEND: a frame that never ends
+    struct Case {
+        const char* name;
+        std::function<void(KissTestServer&, int)> script;
+        std::size_t records;
+        std::string summaryEnd;  // of the connection's summary line
+        std::string said;        // on stderr
+    };
+    const Case cases[] = {
+        {"closes in the middle of a frame",
+         [&](KissTestServer&, int client) { test::sendAll(client, fourFrames + oneFrame.substr(0, 150)); }, 4,
+         "4 telemetry, 5 time, 0 other; 1 damaged", "ended in the middle of a frame"},
+        {"sends noise and a frame that never ends, then frames",
+         [&](KissTestServer&, int client) {
+             test::sendAll(client, fourFrames.substr(0, fourFrames.size() / 2 + 1) + noise);
+             test::sendAll(client, "\xC0" + fourFrames);
+         },
+         // The run the noise joins starts in the third time frame: a time frame, cut off.
+         6, "6 telemetry, 7 time, 0 other; 1 damaged", "closed the connection"},
+        {"sends very slowly",
+         [&](KissTestServer&, int client) { test::sendInPieces(client, beaconFrames(2), {3}, 2ms); }, 2,
+         "2 telemetry, 2 time, 0 other; 0 damaged", "closed the connection"},
+        {"resets the connection",
+         [&](KissTestServer& server, int client) {
+             test::sendAll(client, fourFrames);
+             std::this_thread::sleep_for(100ms);
+             test::resetConnection(client);
+             server.closedByScript();
+         },
+         4, "4 telemetry, 4 time, 0 other; 0 damaged", "was lost: Connection reset by peer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace ws;
+        KissTestServer server;
+        server.serve([&](int client) { c.script(server, client); });
+        const Outcome outcome = RunningDecoder(ws, {"--connect", server.address(), "--csv=live.csv", "--quiet"}).finish();
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(recordsIn(readWhole(ws.at("live.csv"))), c.records);
+        EXPECT_NE(outcome.out.find(c.summaryEnd + "\n"), std::string::npos) << outcome.out;
+        EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
+    }
+}
+
+TEST(LivePass, AServerThatIsDownIsSaidAndLeavesAnEarlierExportAsItWas) {
+    Workspace ws;
+    KissTestServer down(AF_INET, false);
+    ws.put("live.csv", "an earlier export");
+    const Outcome outcome = RunningDecoder(ws, {"--connect", down.address(), "--csv=live.csv"}).finish();
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("skarna-decode: cannot connect to " + down.address() + ": Connection refused"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(readWhole(ws.at("live.csv")), "an earlier export");
+}
+
+TEST(LivePass, AnExportThatCannotBeWrittenEndsThePassBeforeItBegins) {
+    Workspace ws;
+    KissTestServer server;
+    KissTestServer::Script silent = [](int) {};
+    server.serve(silent);
+    const Outcome outcome =
+        RunningDecoder(ws, {"--connect", server.address(), "--csv=missing-folder/live.csv", "--quiet"}).finish();
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("skarna-decode: cannot write missing-folder/live.csv: No such file or directory\n"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+}
+
+TEST(LivePass, WithReconnectARefusedOrLostConnectionIsTriedAgainWithAGrowingDelay) {
+    Workspace ws;
+    KissTestServer server(AF_INET, false);
+    const std::string frames = beaconFrames(3);
+    RunningDecoder decoder(ws, {"--connect", server.address(), "--reconnect", "--csv=live.csv", "--quiet"});
+    // Refused twice: after 1 s and then 2 s it is tried again.
+    ASSERT_TRUE(decoder.saidOnStderr("connecting again in 2 s")) << decoder.err();
+    server.listen();
+    server.serve({[&](int client) { test::sendAll(client, frames); }, [&](int client) { test::sendAll(client, frames); }});
+    ASSERT_TRUE(eventually([&] { return server.served() == 2; })) << decoder.err();
+    ASSERT_TRUE(eventually([&] { return recordsIn(readWhole(ws.at("live.csv"))) == 6; })) << decoder.err();
+    // After a connection the delay starts again from 1 s.
+    ASSERT_TRUE(decoder.saidOnStderr("closed the connection\nskarna-decode: connecting again in 1 s\n"
+                                     "skarna-decode: connecting to"));
+    decoder.signal(SIGINT);
+    const Outcome outcome = decoder.finish();
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.err.find("cannot connect to " + server.address() + ": Connection refused\n"
+                               "skarna-decode: connecting again in 1 s\n"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_TRUE(holdsLine(outcome.out, "total: 2 connections, 6 telemetry frames, 0 damaged")) << outcome.out;
+    EXPECT_TRUE(holdsLine(outcome.err, "skarna-decode: SIGINT: the pass ends")) << outcome.err;
+}
+
+TEST(LivePass, ASignalEndsAPassFromASilentServerWithTheReportAndTheSummary) {
+    Workspace ws;
+    KissTestServer server;
+    const std::string frames = beaconFrames(2);
+    std::atomic<bool> ended{false};
+    server.serve([&](int client) {
+        test::sendAll(client, frames);
+        eventually([&] { return ended.load(); });
+    });
+    for (const int signal : {SIGTERM}) {
+        RunningDecoder decoder(ws, {"--connect", server.address(), "--csv=live.csv", "--tlm=live.tlm"});
+        ASSERT_TRUE(eventually([&] { return decoder.out().find("  #2  ") != std::string::npos; })) << decoder.err();
+        decoder.signal(signal);
+        const Outcome outcome = decoder.finish();
+        ended = true;
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(recordsIn(readWhole(ws.at("live.csv"))), 2u);
+        EXPECT_TRUE(ws.has("live.tlm"));
+        EXPECT_TRUE(holdsLine(outcome.out, "beacon records: 2")) << outcome.out;
+        EXPECT_TRUE(holdsLine(outcome.err, "skarna-decode: SIGTERM: the pass ends")) << outcome.err;
+    }
+}
+
+TEST(LivePass, FramesBeyondTheStoreAreCountedAndTheUserIsTold) {
+    Workspace ws;
+    KissTestServer server;
+    const std::string frames = beaconFrames(10'003);
+    server.serve([&](int client) { test::sendAll(client, frames); });
+    const Outcome outcome = RunningDecoder(ws, {"--connect", server.address(), "--csv=live.csv"}).finish();
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(recordsIn(readWhole(ws.at("live.csv"))), 10'000u);
+    EXPECT_NE(outcome.err.find("the store is full (10000 beacon records)"), std::string::npos) << outcome.err;
+    EXPECT_TRUE(holdsLine(outcome.out, "frames not stored: 3")) << outcome.out.substr(outcome.out.size() - 400);
+    EXPECT_EQ(linesStartingWith(outcome.out, "frame not stored: the store is full"), 3u);
+}
+
+// A capture grows while --follow reads it: pieces of random sizes are appended,
+// with pauses, and SIGINT comes right after the last one.
+TEST(LivePass, FollowingAGrowingCaptureUntilASignalGivesTheExportOfTheWholeFile) {
+    const std::string kissCapture = readWhole(std::string(SKARNA_SOURCE_DIR) + "/samples/skarna-pass.kss");
+    const std::string exportText = readWhole(std::string(SKARNA_SOURCE_DIR) + "/samples/satnogs-pass.csv");
+    // A SatNOGS export being written grows at its end, oldest line first: the
+    // same lines as a finished export (newest first), in the other order.
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < exportText.size();) {
+        const std::size_t end = exportText.find('\n', start) + 1;
+        lines.push_back(exportText.substr(start, end - start));
+        start = end;
+    }
+    std::string growingExport;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) growingExport += *line;
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string whole;      // what the file holds at the end
+        std::string finished;   // the same frames as a finished file holds them
+    };
+    const Case cases[] = {
+        {"a KISS capture", "pass.kss", kissCapture, kissCapture},
+        {"a SatNOGS export", "pass.csv", growingExport, exportText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace ws;
+        ws.put("finished-" + std::string(c.file), c.finished);
+        ASSERT_EQ(ws.run({"--csv=expected.csv", "finished-" + std::string(c.file)}).status, 0);
+
+        const std::string path = ws.put(c.file, c.whole.substr(0, 1000));
+        RunningDecoder decoder(ws, {"--follow", "--csv=live.csv", "--quiet", c.file});
+        ASSERT_TRUE(decoder.saidOnStderr("following " + std::string(c.file)));
+        std::ofstream growing(path, std::ios::binary | std::ios::app);
+        std::mt19937 random(1130);
+        for (std::size_t at = 1000; at < c.whole.size();) {
+            const std::size_t length = std::uniform_int_distribution<std::size_t>(1, 9000)(random);
+            growing << c.whole.substr(at, length) << std::flush;
+            at += length;
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 150)(random)));
+        }
+        decoder.signal(SIGINT);
+        const Outcome outcome = decoder.finish();
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_TRUE(readWhole(ws.at("live.csv")) == readWhole(ws.at("expected.csv")))
+            << recordsIn(readWhole(ws.at("live.csv"))) << " records followed";
+    }
+}
+
+TEST(LivePass, AFollowedFileThatIsReplacedOrCutShorterIsReadAgainFromItsStart) {
+    struct Case {
+        const char* name;
+        bool replace;  // else the same file is emptied and written again
+        std::string said;
+    };
+    const Case cases[] = {
+        {"replaced by another file", true, "pass.kss was replaced: reading it again from its start as a new file"},
+        {"cut shorter", false, "pass.kss became shorter than what was read: reading it again from its start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace ws;
+        ws.put("pass.kss", beaconFrames(3));
+        RunningDecoder decoder(ws, {"--follow", "--csv=live.csv", "--quiet", "pass.kss"});
+        ASSERT_TRUE(eventually([&] { return recordsIn(readWhole(ws.at("live.csv"))) == 3; })) << decoder.err();
+        if (c.replace) {
+            ws.put("next.kss", beaconFrames(2));
+            std::filesystem::rename(ws.at("next.kss"), ws.at("pass.kss"));
+        } else {
+            ws.put("pass.kss", beaconFrames(2));
+        }
+        ASSERT_TRUE(decoder.saidOnStderr(c.said)) << decoder.err();
+        ASSERT_TRUE(eventually([&] { return recordsIn(readWhole(ws.at("live.csv"))) == 5; })) << decoder.err();
+        decoder.signal(SIGINT);
+        const Outcome outcome = decoder.finish();
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_TRUE(holdsLine(outcome.out, "total: 2 files, 5 telemetry frames, 0 damaged, 0 unreadable")) << outcome.out;
+    }
+}
+
+}  // namespace
+}  // namespace skarna

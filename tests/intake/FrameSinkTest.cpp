@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "decode/SubsystemDecoders.h"
+#include "decode/TelemetryCore.h"
+#include "intake/KissCaptureReader.h"
+#include "intake/SatnogsCsvReader.h"
+#include "support/TestFrames.h"
+
+namespace skarna {
+namespace {
+
+using test::hexText;
+using test::kissTelemetryFrame;
+using test::kissTimeFrame;
+using test::TelemetryFrame;
+
+struct Taken {
+    std::string bytes;
+    std::string time;
+    std::string station;
+};
+
+class CollectingSink final : public TelemetryFrameSink {
+public:
+    void takeFrame(const FoundFrame& frame) override {
+        frames.push_back({std::string(frame.bytes.begin(), frame.bytes.end()), std::string(frame.frameTime),
+                          std::string(frame.station)});
+    }
+    std::vector<Taken> frames;
+};
+
+std::unique_ptr<TelemetryCore> newCore() {
+    auto core = std::make_unique<TelemetryCore>();
+    core->store.resetCounts();
+    registerSubsystemDecoders(*core);
+    return core;
+}
+
+const TelemetryFrame EPS = TelemetryFrame{}.dataType(254).at(39, {0x34, 0x12});
+const TelemetryFrame TEXT = TelemetryFrame{}.dataType(3).at(37, {5}).at(39, {'h', 'i', '!'});
+
+TEST(FrameSink, KissFramesGoToTheSinkWithTheirTimeAndNothingIsDecoded) {
+    auto core = newCore();
+    CollectingSink sink;
+    KissCaptureReader reader(*core);
+    reader.setFrameSink(&sink);
+    const ReadSummary summary = reader.readCaptureBytes(kissTimeFrame(1606415516007ULL) + kissTelemetryFrame(EPS) +
+                                                        kissTelemetryFrame(TEXT));
+
+    ASSERT_EQ(sink.frames.size(), 2u);
+    EXPECT_EQ(sink.frames[0].bytes, EPS.text());
+    EXPECT_EQ(sink.frames[1].bytes, TEXT.text());
+    EXPECT_EQ(sink.frames[1].time, "2020-11-26 18:31:56.007 UTC");
+    EXPECT_EQ(sink.frames[1].station, "");
+    EXPECT_EQ(summary.telemetryFrames, 2);
+    EXPECT_EQ(core->store.count(ChannelGroup::Beacon), 0);
+    EXPECT_EQ(core->store.count(ChannelGroup::Eps), 0);
+}
+
+TEST(FrameSink, SatnogsFramesCarryTheStationOfTheirLine) {
+    auto core = newCore();
+    CollectingSink sink;
+    SatnogsCsvReader reader(*core);
+    reader.setFrameSink(&sink);
+    reader.readCaptureBytes("2026-11-29 09:53:05|" + hexText(EPS) + "|| Lindvik VHF\r\n" +  //
+                            "2026-11-29 09:53:03|" + hexText(TEXT) + "\r\n");
+
+    ASSERT_EQ(sink.frames.size(), 2u);
+    // Lines are taken from the last to the first.
+    EXPECT_EQ(sink.frames[0].bytes, TEXT.text());
+    EXPECT_EQ(sink.frames[0].station, "");
+    EXPECT_EQ(sink.frames[1].bytes, EPS.text());
+    EXPECT_EQ(sink.frames[1].time, "2026-11-29 09:53:05");
+    EXPECT_EQ(sink.frames[1].station, "Lindvik VHF");
+    EXPECT_EQ(core->store.count(ChannelGroup::Beacon), 0);
+}
+
+TEST(FrameSink, StationIsTheLastNonEmptyFieldAfterTheFrame) {
+    const std::string head = "2026-11-29 09:53:05|0A0B";
+    const struct {
+        const char* name;
+        std::string line;
+        const char* station;
+    } cases[] = {
+        {"current export", head + "|| Lindvik VHF", "Lindvik VHF"},
+        {"more fields", head + "|1234|Lindvik VHF|", "Lindvik VHF"},
+        {"blanks around", head + "|\t  Ny Station 2 \t", "Ny Station 2"},
+        {"older export without fields", head, ""},
+        {"only empty fields", head + "|| |", ""},
+        {"short line", "2026-11-29", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(stationOfLine(c.line), c.station) << c.name;
+}
+
+}  // namespace
+}  // namespace skarna

@@ -1,0 +1,94 @@
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+#include <qcustomplot.h>
+
+#include "WindowFixture.h"
+#include "app/ArchiveSession.h"
+#include "archive/ArchiveWriter.h"
+#include "archive/MissionArchive.h"
+#include "support/TempFolder.h"
+
+namespace skarna::test {
+namespace {
+
+constexpr std::int64_t PASS_START_MS = 1'795'945'260'000;  // 2026-11-29 09:41:00 UTC
+constexpr int FRAMES = 10050;
+constexpr int LAST_PASS = 30;  // the last frames, an hour after the others
+
+class ArchiveWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        openWindow();
+        auto archive = MissionArchive::open(archivePath, ArchiveAccess::Write).archive;
+        ASSERT_NE(archive, nullptr);
+        ArchiveWriter writer(*archive);
+        for (int k = 1; k <= FRAMES; ++k) {
+            const std::int64_t ms = PASS_START_MS + 1000LL * k + (k > FRAMES - LAST_PASS ? 3'600'000 : 0);
+            writer.addFrame(beaconFrame(k).bytes, ms, "a.kss", "");
+            if (k == FRAMES) writer.addFrame(beaconFrame(k).bytes, ms + 1500, "b.csv", "Lindvik VHF");
+        }
+        writer.commit();
+    }
+    void openArchive(const std::string& path) {
+        fake.dialogAnswers.push_back(std::vector<std::string>{path});
+        window->MnuOpenArchive()->trigger();
+    }
+    QAction* periodAction(const QString& name) const {
+        for (QAction* action : window->MnuArchive()->actions())
+            if (action->text() == name) return action;
+        return nullptr;
+    }
+
+    TempFolder folder{"skarna-archive-window"};
+    std::string archivePath = folder.at("mission.db");
+};
+
+TEST_F(ArchiveWindowTest, OpenArchiveShowsTheNewestFramesAndChartsTheWholeMissionFromTheArchive) {
+    openArchive(archivePath);
+
+    EXPECT_TRUE(window->MnuArchive()->isEnabled());
+    EXPECT_EQ(window->HScroll1()->maximum(), 10000);
+    EXPECT_EQ(session->core.store.beaconAt(1).time, "2026-11-29 09:41:51.000 UTC");  // frame 51
+    EXPECT_EQ(window->Text1(9)->text(), "51");  // RX Seq Number: the frame's number
+    // Two lines, least and largest, one point per pixel column.
+    ASSERT_EQ(window->MSChart1()->graphCount(), 2);
+    QTest::qWait(50);  // a chart whose plot width changed with its axis labels is drawn again for that width
+    EXPECT_EQ(window->MSChart1()->graph(0)->dataCount(), window->MSChart1()->axisRect()->width());
+    const std::string summary = latin1(window->LoadSummary()->text());
+    EXPECT_NE(summary.find("Archive 10 050 frames"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("records: the newest 10 000, chart: all"), std::string::npos) << summary;
+    EXPECT_EQ(session->view.Text4, archivePath + ": 1 reception (a.kss)");
+
+    // The last record was heard twice.
+    window->HScroll1()->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(session->view.Text4, archivePath + ": 2 receptions (a.kss; b.csv: Lindvik VHF), spread 1.500 s");
+}
+
+TEST_F(ArchiveWindowTest, LastPassFitsTheStoreAndIsChartedFromItsRecords) {
+    openArchive(archivePath);
+    periodAction("Last Pass")->trigger();
+
+    EXPECT_EQ(window->HScroll1()->maximum(), LAST_PASS);
+    EXPECT_EQ(window->Text1(9)->text(), QString::number(FRAMES - LAST_PASS + 1));
+    auto* bars = qobject_cast<QCPBars*>(window->MSChart1()->plottable(0));
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->dataCount(), LAST_PASS);
+    EXPECT_NE(latin1(window->LoadSummary()->text()).find("period 30 frames"), std::string::npos);
+}
+
+TEST_F(ArchiveWindowTest, FileThatIsNoArchiveIsRefusedWithItsReasonAndChangesNothing) {
+    const TempFile capture(beaconCapture(3));
+    loadKiss({&capture});
+    const std::string notArchive = folder.put("notes.db", "notes\n");
+    openArchive(notArchive);
+
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_NE(fake.messages[0].text.find("is not a Skarna-1 archive"), std::string::npos);
+    EXPECT_EQ(window->HScroll1()->maximum(), 3);
+    EXPECT_FALSE(window->MnuArchive()->isEnabled());
+}
+
+}  // namespace
+}  // namespace skarna::test

@@ -1,0 +1,211 @@
+// What a desktop user expects of the window: it fits the screen, keys and
+// menus work as elsewhere, it remembers files and settings per user, and its
+// command line reads like other programs'.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStyle>
+#include <QTest>
+#include <qcustomplot.h>
+
+#include "WindowFixture.h"
+#include "app/Version.h"
+#include "app/window/FormLayout.h"
+#include "app/window/TabControl.h"
+#include "app/window/ViewerCommandLine.h"
+#include "support/TempFolder.h"
+
+namespace skarna::test {
+namespace {
+
+class DesktopHabitsTest : public WindowTest {
+protected:
+    void loadBeacons(int count) {
+        capture = std::make_unique<TempFile>(beaconCapture(count));
+        ASSERT_TRUE(window->loadCaptureFiles({QString::fromStdString(capture->path())}));
+    }
+    std::unique_ptr<TempFile> capture;
+};
+
+TEST_F(DesktopHabitsTest, WindowOpensInsideTheScreenAndTheChartTakesTheRoomThePanelLeaves) {
+    openWindow();
+    // The offscreen platform may shift a window by a pixel once it is shown.
+    const QRect available = window->screen()->availableGeometry().adjusted(-1, -1, 1, 1);
+    EXPECT_TRUE(available.contains(window->frameGeometry()))
+        << "screen " << available.width() << "x" << available.height() << " at " << available.x() << "," << available.y() << ", window "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " at " << window->frameGeometry().x() << "," << window->frameGeometry().y();
+    EXPECT_GE(window->Frame1()->height(), window::twipsToPixels(window::CHART_FRAME_LEAST_HEIGHT, window->logicalDpiY()));
+    // The panel keeps its size and scrolls where the screen is too small for it.
+    EXPECT_EQ(window->panel()->height(), window::twipsToPixels(window::PANEL.height, window->logicalDpiY()));
+    const bool panelFits = window->panelScrollArea()->viewport()->height() >= window->panel()->height();
+    EXPECT_EQ(window->panelScrollArea()->verticalScrollBar()->maximum() > 0, !panelFits);
+
+    // A larger window gives all its height to the chart once the panel is whole.
+    const int chartBefore = window->Frame1()->height();
+    window->resize(window->width(), window->height() + 200);
+    QCoreApplication::processEvents();
+    EXPECT_GT(window->Frame1()->height(), chartBefore);
+    EXPECT_LE(window->panelScrollArea()->height(), window->panel()->height() + window->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+}
+
+TEST_F(DesktopHabitsTest, KeysStepThroughRecordsAndChannels) {
+    openWindow();
+    loadBeacons(30);
+    ASSERT_EQ(window->Text2()->text(), "#1 / 30");
+    struct Case {
+        Qt::Key key;
+        const char* position;
+    };
+    const Case cases[] = {
+        {Qt::Key_Right, "#2 / 30"}, {Qt::Key_PageDown, "#12 / 30"}, {Qt::Key_Left, "#11 / 30"},
+        {Qt::Key_End, "#30 / 30"},  {Qt::Key_PageDown, "#30 / 30"}, {Qt::Key_PageUp, "#20 / 30"},
+        {Qt::Key_Home, "#1 / 30"},
+    };
+    for (const Case& c : cases) {
+        QTest::keyClick(window.get(), c.key);
+        EXPECT_EQ(window->Text2()->text(), c.position) << QKeySequence(c.key).toString().toStdString();
+        EXPECT_EQ(window->Text1(9)->text(), window->Text2()->text().section(' ', 0, 0).mid(1));  // RX Seq Number k
+    }
+
+    // Down and Up select the next and the previous channel, showing its tab.
+    QTest::keyClick(window.get(), Qt::Key_Down);
+    EXPECT_EQ(session->view.selectedChannel, 6);
+    EXPECT_TRUE(window->Option1(6)->isChecked());
+    click(window->Option1(15));
+    QTest::keyClick(window.get(), Qt::Key_Down);
+    EXPECT_EQ(session->view.selectedChannel, 16);
+    EXPECT_EQ(window->SSTab1()->currentIndex(), 0);
+    QTest::keyClick(window.get(), Qt::Key_Up);
+    EXPECT_EQ(session->view.selectedChannel, 15);
+}
+
+TEST_F(DesktopHabitsTest, MenuCommandsHaveTheirShortcutsAndExitClosesTheWindow) {
+    openWindow();
+    struct Case {
+        QAction* action;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {window->MnuOpenKissFile(), "Ctrl+O"}, {window->MnuOpenCSV(), "Ctrl+Shift+O"}, {window->WriteTLMFile(), "Ctrl+T"},
+        {window->WriteCSVFile(), "Ctrl+E"},    {window->MenuFileExit(), "Ctrl+Q"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.action->shortcut().toString(), c.keys) << c.action->objectName().toStdString();
+
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(fake.dialogRequests.size(), 1u);
+    window->MenuFileExit()->trigger();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(DesktopHabitsTest, RecentFilesAndTheOpenFolderAreKeptForTheNextRun) {
+    openWindow();
+    EXPECT_FALSE(window->MnuRecent()->isEnabled());
+    TempFolder folder;
+    const std::string first = folder.put("first.kss", beaconCapture(2));
+    const std::string second = folder.put("second.kss", beaconCapture(3));
+    window->loadCaptureFiles({QString::fromStdString(first)});
+    window->loadCaptureFiles({QString::fromStdString(second)});
+
+    // A new window, as at the next start: File > Recent lists the newest first and loads it.
+    window.reset();
+    session = std::make_unique<DecoderSession>();
+    openWindow();
+    const QList<QAction*> entries = window->MnuRecent()->actions();
+    ASSERT_GE(entries.size(), 2);
+    EXPECT_EQ(entries[0]->toolTip().toStdString(), second);
+    EXPECT_EQ(entries[1]->toolTip().toStdString(), first);
+    entries[1]->trigger();
+    EXPECT_EQ(window->Text2()->text(), "#1 / 2");
+    fake.dialogAnswers.push_back(CANCELLED);
+    window->MnuOpenCSV()->trigger();
+    EXPECT_EQ(fake.dialogRequests.back().startFolder, folder.path());
+}
+
+TEST_F(DesktopHabitsTest, ConfIniOfTheUserWinsOverTheOneBesideTheProgram) {
+    writeProgramFile("conf.ini", "IMAGE_PATH = /program/shots/\r\nSCREENSHOT = yes\r\n");
+    ASSERT_TRUE(QDir().mkpath(userConfigFolder()));
+    QFile user(userConfigFolder() + "/conf.ini");
+    ASSERT_TRUE(user.open(QIODevice::WriteOnly));
+    user.write("SCREENSHOT = no\n");
+    user.close();
+    openWindow();
+    EXPECT_EQ(session->config.imagePath, "/program/shots/");
+    EXPECT_TRUE(window->Command1()->isHidden());
+}
+
+TEST_F(DesktopHabitsTest, TheEmptyWindowSaysWhatToDoFirstAndAnEmptyGroupSaysSo) {
+    openWindow();
+    EXPECT_TRUE(window->ChartHint()->isVisible());
+    EXPECT_FALSE(window->MSChart1()->isVisible());
+    EXPECT_EQ(window->ChartHint()->text(),
+              "Open a KISS capture (Ctrl+O) or a SatNOGS export (Ctrl+Shift+O), or drop files here");
+    loadBeacons(3);
+    EXPECT_TRUE(window->MSChart1()->isVisible());
+    click(window->Option1(30));
+    EXPECT_TRUE(window->ChartHint()->isVisible());
+    EXPECT_EQ(window->ChartHint()->text(), "No EPS records in the files loaded");
+}
+
+TEST_F(DesktopHabitsTest, ALongStatusIsElidedInTheMiddleWithTheWholeTextInTheToolTip) {
+    openWindow();
+    TempFolder folder;
+    const std::string deep = folder.path() + "/" + std::string(60, 'a') + "/" + std::string(60, 'b');
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(deep)));
+    const std::string path = deep + "/pass.kss";
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(beaconCapture(1)));
+    file.close();
+    window->resize(500, window->height());
+    window->loadCaptureFiles({QString::fromStdString(path)});
+
+    const QString shown = window->Text4()->text();
+    EXPECT_EQ(window->Text4()->toolTip().toStdString(), path);
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("pass.kss")) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith("/tmp/")) << shown.toStdString();
+    EXPECT_LE(window->Text4()->fontMetrics().horizontalAdvance(shown), window->Text4()->width());
+}
+
+TEST_F(DesktopHabitsTest, TheRecordPositionOfAFullTableIsShownWhole) {
+    openWindow();
+    session->view.Text2 = "#10000 / 10000";
+    window->showView();
+    EXPECT_LE(window->Text2()->fontMetrics().horizontalAdvance(window->Text2()->text()),
+              window->Text2()->width() - 2 * window->Text2()->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+}
+
+TEST(ViewerCommandLine, HelpVersionFilesAndUnknownOptions) {
+    using Action = window::ViewerCommandLine::Action;
+    struct Case {
+        QStringList arguments;
+        Action action;
+        QStringList files;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"skarna-viewer"}, Action::OpenWindow, {}, ""},
+        {{"skarna-viewer", "a.kss", "b.csv"}, Action::OpenWindow, {"a.kss", "b.csv"}, ""},
+        {{"skarna-viewer", "--", "-odd.kss"}, Action::OpenWindow, {"-odd.kss"}, ""},
+        {{"skarna-viewer", "--help"}, Action::ShowHelp, {}, "Usage: skarna-viewer [options] [FILE...]"},
+        {{"skarna-viewer", "--version"}, Action::ShowVersion, {}, "skarna-viewer "},
+        {{"skarna-viewer", "--csv", "a.kss"}, Action::UsageError, {}, "csv"},
+        {{"skarna-viewer", "-x"}, Action::UsageError, {}, "Try 'skarna-viewer --help'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const window::ViewerCommandLine parsed = window::parseViewerCommandLine(c.arguments);
+        EXPECT_EQ(parsed.action, c.action);
+        EXPECT_EQ(parsed.files, c.files);
+        EXPECT_TRUE(parsed.text.contains(c.says)) << parsed.text.toStdString();
+    }
+    EXPECT_EQ(window::parseViewerCommandLine({"skarna-viewer", "--version"}).text,
+              QString("skarna-viewer %1\n").arg(programVersion()));
+}
+
+}  // namespace
+}  // namespace skarna::test

@@ -1,0 +1,206 @@
+// The window during a live pass: File > Connect to KISS Server and Follow
+// Capture File, records shown as they arrive, "Go to newest", the indicator in
+// the status line, reconnecting and Disconnect. The server is a QTcpServer on
+// 127.0.0.1 in the test's own event loop, on a port the system chooses.
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <qcustomplot.h>
+
+#include "WindowFixture.h"
+#include "app/window/ConnectDialog.h"
+#include "app/window/LiveControls.h"
+#include "app/window/WindowSettings.h"
+
+namespace skarna::test {
+namespace {
+
+constexpr int WAIT_MS = 20000;  // far beyond what any step needs, so that a loaded machine passes
+
+// Serves each client the bytes given to it, as the test says, in the event loop.
+class TestServer {
+public:
+    TestServer() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* client = server_.nextPendingConnection()) {
+                client_ = client;
+                ++connections;
+                if (!firstBytes.empty()) send(firstBytes);
+                if (closeAfterFirst) client_->disconnectFromHost();
+            }
+        });
+    }
+    ServerAddress address() const { return {"127.0.0.1", server_.serverPort()}; }
+    void send(const std::string& bytes) {
+        if (client_) client_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+
+    std::string firstBytes;
+    bool closeAfterFirst = false;
+    int connections = 0;
+
+private:
+    QTcpServer server_;
+    QPointer<QTcpSocket> client_;
+};
+
+class LiveWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        openWindow();
+        live = window->live();
+        live->askForServer = [this] { return std::optional<ServerAddress>(server.address()); };
+    }
+    int chartRows() const {
+        auto* bars = qobject_cast<QCPBars*>(window->MSChart1()->plottable(0));
+        return bars ? bars->dataCount() : -1;
+    }
+    std::string indicator() const { return latin1(live->indicator()->toolTip()); }
+
+    TestServer server;
+    window::LiveControls* live = nullptr;
+};
+
+TEST_F(LiveWindowTest, RecordsAppearAsTheyArriveAndGoToNewestBringsBackAUserWhoMovedAway) {
+    server.firstBytes = beaconCapture(3);
+    live->MnuConnect()->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#3 / 3"), WAIT_MS);
+    EXPECT_EQ(window->Frame1()->title(), "TX PA Volt (V)");
+    EXPECT_EQ(chartRows(), 3);
+    const std::string connected = "connected to 127.0.0.1:" + std::to_string(server.address().port) + ", 3 frames, last ";
+    EXPECT_EQ(indicator().rfind(connected, 0), 0u) << indicator();
+    EXPECT_TRUE(live->indicator()->isVisible());
+    EXPECT_FALSE(live->goToNewestButton()->isVisible());
+
+    // The user steps back a record, then two more arrive.
+    window->HScroll1()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    ASSERT_EQ(window->Text2()->text(), "#2 / 3");
+    server.send(beaconCapture(2, 1'606'400'100'000ULL));
+    QTRY_VERIFY_WITH_TIMEOUT(live->goToNewestButton()->isVisible(), WAIT_MS);
+    EXPECT_EQ(live->goToNewestButton()->text(), "Go to newest (2 new)");
+    EXPECT_EQ(window->Text2()->text(), "#2 / 5");
+    EXPECT_EQ(chartRows(), 5) << "the chart grows while the user looks at an older record";
+
+    click(live->goToNewestButton());
+    EXPECT_EQ(window->Text2()->text(), "#5 / 5");
+    EXPECT_FALSE(live->goToNewestButton()->isVisible());
+}
+
+TEST_F(LiveWindowTest, ABurstOfFramesIsShownAtOnceNotFrameByFrame) {
+    live->MnuConnect()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(indicator().find("no frame yet") != std::string::npos, WAIT_MS);
+    const int before = live->refreshes();
+    server.send(beaconCapture(200));
+    QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#200 / 200"), WAIT_MS);
+    // 200 frames that come together are drawn once or twice, not 200 times.
+    EXPECT_LE(live->refreshes() - before, 3);
+}
+
+TEST_F(LiveWindowTest, AClosedConnectionIsTriedAgainUntilDisconnectWhichKeepsTheRecords) {
+    server.firstBytes = beaconCapture(2);
+    server.closeAfterFirst = true;
+    live->MnuConnect()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(indicator().rfind("reconnecting to 127.0.0.1:", 0) == 0, WAIT_MS);
+    EXPECT_NE(indicator().find(" in 1 s"), std::string::npos) << indicator();
+    EXPECT_NE(indicator().find("2 frames"), std::string::npos) << indicator();
+    QTRY_VERIFY_WITH_TIMEOUT(server.connections >= 2, WAIT_MS);
+    EXPECT_TRUE(live->MnuDisconnect()->isEnabled());
+
+    live->MnuDisconnect()->trigger();
+    EXPECT_FALSE(live->indicator()->isVisible());
+    EXPECT_FALSE(live->MnuDisconnect()->isEnabled());
+    QTest::qWait(1500);  // no more attempts come after Disconnect
+    const int connections = server.connections;
+    QTest::qWait(1500);
+    EXPECT_EQ(server.connections, connections);
+    EXPECT_EQ(session->core.store.count(ChannelGroup::Beacon), 2 * connections);
+    EXPECT_EQ(window->Text2()->text().endsWith(QStringLiteral(" / ") + QString::number(2 * connections)), true);
+}
+
+TEST_F(LiveWindowTest, ASilentServerLeavesTheWindowWorkingAndOpeningFilesEndsThePass) {
+    live->MnuConnect()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(indicator().find("no frame yet") != std::string::npos, WAIT_MS);
+    click(window->Option1(7));
+    EXPECT_EQ(window->Frame1()->title(), "Battery Volt (V)");
+
+    const TempFile capture(beaconCapture(4));
+    loadKiss({&capture});
+    EXPECT_FALSE(live->indicator()->isVisible());
+    EXPECT_EQ(window->Text2()->text(), "#1 / 4");
+    EXPECT_EQ(latin1(window->Text4()->text()), capture.path());
+}
+
+TEST_F(LiveWindowTest, FollowingACaptureShowsWhatIsWrittenToIt) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("pass.kss"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const std::string first = beaconCapture(2);
+    file.write(first.data(), static_cast<qint64>(first.size()));
+    file.flush();
+    fake.dialogAnswers.push_back(chosenFile(path.toStdString()));
+    live->MnuFollow()->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#2 / 2"), WAIT_MS);
+
+    const std::string more = beaconCapture(3, 1'606'400'100'000ULL);
+    file.write(more.data(), static_cast<qint64>(more.size()));
+    file.flush();
+    QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#5 / 5"), WAIT_MS);
+    EXPECT_EQ(indicator().rfind("following " + path.toStdString() + ", 5 frames", 0), 0u) << indicator();
+}
+
+TEST(ConnectDialog, OffersTheServerUsedLastAndRefusesAHostItCannotTake) {
+    // The tests' own configuration folder, without a server kept by an earlier test.
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("skarna"), QStringLiteral("skarna-viewer"))
+        .remove(QStringLiteral("live"));
+    window::WindowSettings settings;
+    EXPECT_EQ(settings.liveServer().text(), "127.0.0.1:8100");
+
+    // The dialog answered as a user would, once it is up.
+    std::vector<std::string> offered;
+    std::string problemShown;
+    const auto answer = [&](const QString& host, int port, bool cancelAfterProblem) {
+        QTimer::singleShot(0, [&, host, port, cancelAfterProblem] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* hostBox = dialog->findChild<QLineEdit*>(QStringLiteral("host"));
+            auto* portBox = dialog->findChild<QSpinBox*>(QStringLiteral("port"));
+            offered.push_back(hostBox->text().toStdString() + " " + std::to_string(portBox->value()));
+            hostBox->setText(host);
+            portBox->setValue(port);
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            buttons->button(QDialogButtonBox::Ok)->click();
+            if (cancelAfterProblem) {
+                problemShown = dialog->findChild<QLabel*>(QStringLiteral("problem"))->text().toStdString();
+                buttons->button(QDialogButtonBox::Cancel)->click();
+            }
+        });
+    };
+    answer(QStringLiteral("::1"), 8001, false);
+    const auto chosen = window::askForServer(nullptr, settings);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->text(), "[::1]:8001");
+    EXPECT_EQ(window::WindowSettings().liveServer().text(), "[::1]:8001") << "kept for the next run";
+
+    answer(QStringLiteral("my host"), 8001, true);
+    EXPECT_FALSE(window::askForServer(nullptr, settings));
+    EXPECT_EQ(problemShown, "\"my host\" is not a host name or address");
+    EXPECT_EQ(offered, (std::vector<std::string>{"127.0.0.1 8100", "::1 8001"}));
+    EXPECT_EQ(settings.liveServer().text(), "[::1]:8001");
+}
+
+}  // namespace
+}  // namespace skarna::test

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/DisplayForm.h"
+
+namespace skarna {
+
+// A value as its channel's display form shows it in the panel: "3.46", "ON",
+// "TIMEOUT". None where the form has no text for the value (OFF/ON and the CAN
+// status outside their lists, and the form None): the panel then keeps the
+// text of an earlier record.
+std::optional<std::string> displayText(DisplayForm form, double value, char decimalSeparator);
+
+}  // namespace skarna
