@@ -119,6 +119,10 @@ void KissCaptureReader::decodeFrame() {
         sink_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime, {}});
         return;
     }
+    if (tap_) {
+        const FrameBuffer& buffer = core_.frameBuffer;
+        tap_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime, {}});
+    }
     const int notStoredBefore = core_.store.framesNotStored();
     try {
         decodeTelemetryFrame(core_);

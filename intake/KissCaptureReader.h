@@ -25,6 +25,9 @@ public:
 
     // Telemetry frames go to the sink instead of being decoded (none: decoded).
     void setFrameSink(TelemetryFrameSink* sink) { sink_ = sink; }
+    // The tap is shown each telemetry frame just before it is decoded (the
+    // archive of a live pass keeps every frame, stored or not).
+    void setFrameTap(TelemetryFrameSink* tap) { tap_ = tap; }
 
     // The next bytes of the capture.
     void push(std::string_view bytes);
@@ -47,6 +50,7 @@ private:
 
     TelemetryCore& core_;
     TelemetryFrameSink* sink_ = nullptr;
+    TelemetryFrameSink* tap_ = nullptr;
     KissRun run_;
     ReadSummary summary_;
 };

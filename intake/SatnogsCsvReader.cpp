@@ -167,6 +167,10 @@ void SatnogsCsvReader::takeLine(std::string_view line) {
                           stationOfLine(line)});
         return;
     }
+    if (tap_) {
+        tap_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime,
+                         stationOfLine(line)});
+    }
     const int notStoredBefore = core_.store.framesNotStored();
     try {
         decodeTelemetryFrame(core_);
