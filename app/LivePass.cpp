@@ -35,6 +35,7 @@ void LivePass::beginSource(const std::string& name, CaptureKind kind) {
     // The exports never replace a source that is a file.
     if (std::find(inputs.begin(), inputs.end(), name) == inputs.end()) session_.view.List3.add(name);
     reader_ = std::make_unique<LiveCaptureReader>(session_.core, kind, static_cast<LiveFrameListener&>(*this));
+    reader_->setFrameTap(tap_);
 }
 
 void LivePass::push(std::string_view bytes) {

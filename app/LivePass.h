@@ -41,6 +41,9 @@ public:
     // A source begins: its name ("127.0.0.1:8100", a path) stands where a
     // capture file's path does (the report's title, the exports' folder).
     void beginSource(const std::string& name, CaptureKind kind);
+    // Shows the tap every telemetry frame of the sources begun from now on,
+    // just before it is decoded (the mission archive keeps them all).
+    void setFrameTap(TelemetryFrameSink* tap) { tap_ = tap; }
     // Its next bytes, decoded frame by frame, the observer told of each.
     void push(std::string_view bytes);
     // What a source that ended gave.
@@ -72,6 +75,7 @@ private:
     BatchFile source_;
     BatchSummary sources_;
     bool storeFullTold_ = false;
+    TelemetryFrameSink* tap_ = nullptr;
 };
 
 // What the user is told of a source whose last frame had no end.

@@ -70,8 +70,8 @@ void KissCaptureReader::takeFrame(const Run& run, const KissRun* assembled) {
     const bool timeFrame = static_cast<std::uint8_t>(frame[0]) == TIME_FRAME_COMMAND;
     const bool telemetryFrame = !timeFrame && run.length == KISS_TELEMETRY_FRAME_SIZE;
 
-    // A sink takes every telemetry frame, whatever the store holds.
-    if (core_.store.full() && !sink_) {
+    // A sink or a tap takes every telemetry frame, whatever the store holds.
+    if (core_.store.full() && !sink_ && !tap_) {
         keepPositionsPastTelemetry(frame.substr(0, dumped));
     } else {
         placeFrame(frame.substr(0, dumped), overlong);
@@ -148,11 +148,16 @@ void KissCaptureReader::writePendingTime() {
 }
 
 void KissCaptureReader::decodeFrame() {
-    if (sink_) {
+    // A sink or a tap is shown every telemetry frame with its time, whatever the store holds.
+    if (sink_ || tap_) {
         writePendingTime();
         const FrameBuffer& buffer = core_.frameBuffer;
-        sink_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime, {}});
-        return;
+        const FoundFrame found{std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime, {}};
+        if (sink_) {
+            sink_->takeFrame(found);
+            return;
+        }
+        tap_->takeFrame(found);
     }
     if (core_.store.full()) {
         // The frame's records would not fit: it is only counted.

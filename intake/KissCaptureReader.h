@@ -23,7 +23,7 @@ inline constexpr std::size_t KISS_TELEMETRY_FRAME_SIZE = 273;  // command byte +
 //
 // The text of a numeric time frame is written into frameTime when a frame is
 // decoded with it (or handed to a sink), or when the capture ends. Once the
-// store is full and no sink takes the frames, frames are only counted: they
+// store is full and no sink or tap takes the frames, frames are only counted: they
 // are not placed in the frame buffer (apart from the bytes past a telemetry
 // frame's end, which a later frame may read) nor decoded.
 class KissCaptureReader {
@@ -32,6 +32,9 @@ public:
 
     // Telemetry frames go to the sink instead of being decoded (none: decoded).
     void setFrameSink(TelemetryFrameSink* sink) { sink_ = sink; }
+    // The tap is shown each telemetry frame just before it is decoded (the
+    // archive of a live pass keeps every frame, stored or not).
+    void setFrameTap(TelemetryFrameSink* tap) { tap_ = tap; }
 
     // The next bytes of the capture.
     void push(std::string_view bytes);
@@ -66,6 +69,7 @@ private:
 
     TelemetryCore& core_;
     TelemetryFrameSink* sink_ = nullptr;
+    TelemetryFrameSink* tap_ = nullptr;
     KissRun run_;
     ReadSummary summary_;
     std::uint64_t pendingMillis_ = 0;  // of the numeric time frame not yet written into frameTime

@@ -20,6 +20,11 @@ const ReadSummary& LiveCaptureReader::summary() const { return kiss_ ? kiss_->su
 
 std::size_t LiveCaptureReader::heldBytes() const { return kiss_ ? kiss_->heldBytes() : satnogs_->heldBytes(); }
 
+void LiveCaptureReader::setFrameTap(TelemetryFrameSink* tap) {
+    if (kiss_) kiss_->setFrameTap(tap);
+    else satnogs_->setFrameTap(tap);
+}
+
 void LiveCaptureReader::push(std::string_view bytes) {
     const char frameEnd = kiss_ ? static_cast<char>(FEND) : '\n';
     while (!bytes.empty()) {

@@ -11,6 +11,7 @@ namespace skarna {
 
 class KissCaptureReader;
 class SatnogsCsvReader;
+class TelemetryFrameSink;
 struct TelemetryCore;
 
 // What one telemetry frame of a live capture gave: the records it stored.
@@ -53,6 +54,8 @@ public:
     // Memory held between pieces: the frame or line not yet ended, bounded.
     std::size_t heldBytes() const;
     CaptureKind kind() const { return kind_; }
+    // Shows the tap each telemetry frame just before it is decoded.
+    void setFrameTap(TelemetryFrameSink* tap);
 
 private:
     void pushPiece(std::string_view piece);

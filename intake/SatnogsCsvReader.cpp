@@ -205,10 +205,10 @@ void SatnogsCsvReader::takeLine(std::string_view line) {
     // a telemetry frame and is never decoded.
     const std::size_t byteCount = byteCountOf(hexText.size());
     const std::size_t stored = std::min(byteCount, static_cast<std::size_t>(FRAME_BUFFER_LAST));
-    // Once the store is full, lines are only counted (unless a sink takes
-    // them): only the positions past a telemetry frame's end, which a later
-    // frame may read, are placed.
-    const std::size_t firstPlaced = core_.store.full() && !sink_ ? TELEMETRY_FRAME_SIZE + 1 : 1;
+    // Once the store is full, lines are only counted (unless a sink or a tap
+    // takes them): only the positions past a telemetry frame's end, which a
+    // later frame may read, are placed.
+    const std::size_t firstPlaced = core_.store.full() && !sink_ && !tap_ ? TELEMETRY_FRAME_SIZE + 1 : 1;
     const std::size_t wholePairs = std::min(stored, hexText.size() / 2);
     placePairs(hexText.data(), firstPlaced, wholePairs, buffer.frameBytes.data());
     // The last pair of an odd-length text is its single remaining character.
@@ -229,6 +229,10 @@ void SatnogsCsvReader::takeLine(std::string_view line) {
         sink_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime,
                           stationOfLine(line)});
         return;
+    }
+    if (tap_) {
+        tap_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime,
+                         stationOfLine(line)});
     }
     if (core_.store.full()) {
         // The frame's records would not fit: it is only counted.

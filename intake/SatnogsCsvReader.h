@@ -30,6 +30,9 @@ public:
     // Telemetry frames go to the sink, with the station the line names,
     // instead of being decoded (none: decoded).
     void setFrameSink(TelemetryFrameSink* sink) { sink_ = sink; }
+    // The tap is shown each telemetry frame, with its station, just before it
+    // is decoded (the archive of a live pass keeps every frame, stored or not).
+    void setFrameTap(TelemetryFrameSink* tap) { tap_ = tap; }
 
     void push(std::string_view bytes);
     // The export has ended: text after its last line end that LineEndRule
@@ -61,6 +64,7 @@ private:
     TelemetryCore& core_;
     LineProgress* progress_;
     TelemetryFrameSink* sink_ = nullptr;
+    TelemetryFrameSink* tap_ = nullptr;
     LineSplitter lines_;
     LineSplitter::TakeLine take_;
     long long nextIndex_ = 0;  // index from the top of the line taken next

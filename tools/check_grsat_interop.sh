@@ -33,7 +33,9 @@ if [ ! -x "$DECODE" ]; then
     echo "  cmake -S . -B $BUILD -DSKARNA_WINDOW=OFF -DSKARNA_BENCH=OFF && cmake --build $BUILD -j2 --target skarna-decode" >&2
     exit 2
 fi
-if ! "$DECODE" --help | grep -q -- '--connect'; then
+# The help is read whole first: grep -q would stop reading early, and under
+# pipefail the writer's broken pipe would count as "no --connect".
+if ! grep -q -- '--connect' <<<"$("$DECODE" --help)"; then
     echo "check_grsat_interop: $DECODE does not know --connect yet: nothing to check." >&2
     exit 3
 fi

@@ -111,7 +111,9 @@ const OptionForm OPTIONS[] = {
      "the mission archive DB: the FILEs are imported\n"
      "into it (created when missing), each frame once\n"
      "with every reception; without FILEs a period of it\n"
-     "is decoded into the outputs",
+     "is decoded into the outputs; with --connect or\n"
+     "--follow every frame of the pass is added as it\n"
+     "arrives, committed at least once a second",
      [](Options& o, const OptionValue& v) { o.archive = *v.text; }},
     {"--from", nullptr, ValueUse::Required, "TIME",
      "with --archive: the period's first UTC time,\n"

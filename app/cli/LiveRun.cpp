@@ -16,12 +16,14 @@
 #include "app/cli/BatchRun.h"
 #include "app/cli/CommandLineOptions.h"
 #include "app/cli/ExitStatus.h"
+#include "app/cli/LiveArchive.h"
 #include "app/cli/LiveOutputs.h"
 #include "app/cli/OutputWriter.h"
 #include "app/cli/ServerConnection.h"
 #include "app/cli/StopSignals.h"
 #include "app/cli/SummaryPrinter.h"
 #include "app/cli/UsageChecks.h"
+#include "archive/ArchiveImport.h"
 #include "viewer/ChannelCatalogue.h"
 #include "viewer/NumberFormat.h"
 
@@ -68,7 +70,11 @@ struct LiveRun {
     void take(std::string_view bytes) {
         pass.push(bytes);
         outputs.sync();
+        archive.commitIfDue();
     }
+
+    // --archive: false when it was asked for and cannot be opened.
+    bool openArchive() { return !options.archive || archive.open(*options.archive, pass); }
 
     // Says how the pass ended, shows the records asked for and writes the report.
     bool finish() {
@@ -78,7 +84,7 @@ struct LiveRun {
         std::fflush(nullptr);
         bool written = outputs.finishCsv(out);
         if (options.tlm.wanted) written = writeReport(out, options.tlm, *session) && written;
-        return written;
+        return archive.finish(out) && written;
     }
 
     // A source ended: says so when it ended in the middle of a frame.
@@ -93,6 +99,7 @@ struct LiveRun {
     std::unique_ptr<DecoderSession> session;
     LiveOutputs outputs;
     LivePass pass;
+    LiveArchive archive;
 };
 
 }  // namespace
@@ -102,6 +109,7 @@ int runConnect(const Options& options) {
     const ServerAddress& server = *options.connect;
     const std::string name = server.text();
     run.pass.start();
+    if (!run.openArchive()) return EXIT_FAILED;
 
     ReconnectDelay delay;
     ServerConnection connection;
@@ -128,6 +136,7 @@ int runConnect(const Options& options) {
         std::fprintf(stderr, "skarna-decode: connected to %s\n", name.c_str());
         // The export is started by the first connection, so that a server
         // that is down leaves an earlier file of that name as it was.
+        run.archive.beginSource(name);
         run.pass.beginSource(name, CaptureKind::Kiss);
         if (!csvStarted && options.csv.wanted) {
             csvStarted = true;
@@ -136,8 +145,9 @@ int runConnect(const Options& options) {
                 break;
             }
         }
-        const auto ending =
-            connection.readAll(run.signals.fd(), [&run](std::string_view bytes) { run.take(bytes); });
+        const auto ending = connection.readAll(
+            run.signals.fd(), [&run](std::string_view bytes) { run.take(bytes); }, ServerConnection::DEFAULT_PIECE_SIZE,
+            [&run] { run.archive.commitIfDue(); });
         connection.close();
         run.endSource();
         if (ending.end == ServerConnection::End::Stopped) break;
@@ -153,6 +163,7 @@ int runConnect(const Options& options) {
     if (connections == 0 || outputFailed) {
         if (connections == 0) std::fprintf(stderr, "skarna-decode: no connection to %s was made: nothing written\n", name.c_str());
         run.outputs.finishCsv(run.out);
+        run.archive.finish(run.out);
         return EXIT_FAILED;
     }
     const bool written = run.finish();
@@ -170,6 +181,7 @@ int runFollow(const Options& options) {
     const std::string followed = options.files.back();
     const CaptureKind kind = options.kind.value_or(captureKindOf(followed));
 
+    if (!run.openArchive()) return EXIT_FAILED;
     // The files before the last one are read as one batch, as without --follow.
     BatchRun earlier;
     const std::vector<std::string> others(options.files.begin(), options.files.end() - 1);
@@ -183,8 +195,13 @@ int runFollow(const Options& options) {
     for (const LeftOutFile& file : earlier.leftOut) {
         std::fprintf(stderr, "skarna-decode: cannot read %s: %s\n", file.path.c_str(), file.reason.c_str());
     }
+    for (const BatchFile& file : batchFilesOf(readable, options.kind)) run.archive.importFile(file.path, file.kind);
 
-    CaptureFollower follower(run.pass, followed, kind, [&run] { run.outputs.sync(); });
+    run.archive.beginSource(sourceNameOf(followed));
+    CaptureFollower follower(run.pass, followed, kind, [&run] {
+        run.outputs.sync();
+        run.archive.commitIfDue();
+    });
     if (const std::string failure = follower.start(); !failure.empty()) {
         std::fprintf(stderr, "skarna-decode: cannot follow %s: %s\n", followed.c_str(), failure.c_str());
         return EXIT_FAILED;
@@ -201,6 +218,7 @@ int runFollow(const Options& options) {
             if (run.signals.stopAsked()) break;
             continue;
         }
+        run.archive.commitIfDue();
         if (!waitUnlessStopped(run.signals, FOLLOW_INTERVAL)) break;
     }
     // What was written before the signal belongs to the pass.

@@ -139,7 +139,7 @@ ServerConnection::Attempt ServerConnection::connect(const ServerAddress& server,
 }
 
 ServerConnection::Ending ServerConnection::readAll(int stopFd, const std::function<void(std::string_view)>& take,
-                                                   std::size_t pieceSize) {
+                                                   std::size_t pieceSize, const std::function<void()>& quiet) {
     std::vector<char> piece(pieceSize);
     // What had arrived when a stop was asked still belongs to the pass: it is
     // read up to this much more, without waiting for anything further.
@@ -158,10 +158,10 @@ ServerConnection::Ending ServerConnection::readAll(int stopFd, const std::functi
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return {End::Lost, std::strerror(errno)};
         if (stopping) return {End::Stopped, {}};
-        switch (waitFor(fd_, POLLIN, stopFd, -1)) {
+        switch (waitFor(fd_, POLLIN, stopFd, quiet ? static_cast<int>(QUIET_INTERVAL.count()) : -1)) {
         case Wait::Ready: break;
         case Wait::Stopped: stopping = true; break;
-        case Wait::TimedOut: break;
+        case Wait::TimedOut: quiet(); break;
         case Wait::Failed: return {End::Lost, std::strerror(errno)};
         }
     }

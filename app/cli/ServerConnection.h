@@ -40,13 +40,16 @@ public:
     // (what had arrived by then is read first).
     // A silent server is waited for without limit (the system's keep-alive
     // probes find a peer that has gone away). Pieces are at most pieceSize bytes.
+    // `quiet`, when given, is called whenever nothing has arrived for
+    // QUIET_INTERVAL (the live archive commits what it holds).
     Ending readAll(int stopFd, const std::function<void(std::string_view)>& take,
-                   std::size_t pieceSize = DEFAULT_PIECE_SIZE);
+                   std::size_t pieceSize = DEFAULT_PIECE_SIZE, const std::function<void()>& quiet = {});
 
     bool isOpen() const { return fd_ >= 0; }
     void close();
 
     static constexpr std::size_t DEFAULT_PIECE_SIZE = 256 * 1024;
+    static constexpr std::chrono::milliseconds QUIET_INTERVAL{250};
 
 private:
     int fd_ = -1;

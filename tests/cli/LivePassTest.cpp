@@ -298,6 +298,73 @@ TEST(LivePass, FramesBeyondTheStoreAreCountedAndTheUserIsTold) {
     EXPECT_EQ(linesStartingWith(outcome.out, "frame not stored: the store is full"), 3u);
 }
 
+// The archive of a live pass is read by another program while the server says
+// nothing more: what arrived was committed without waiting for the next frame.
+TEST(LivePass, WithAnArchiveEveryFrameIsCommittedSoonAfterItArrivesStoredOrNot) {
+    Workspace ws;
+    KissTestServer server;
+    // Frames that differ in two bytes, so that the archive keeps each.
+    std::string frames;
+    for (int k = 0; k < 10'003; ++k) {
+        test::TelemetryFrame frame;
+        frame.at(1, {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k >> 8)});
+        frames += test::kissTimeFrame(test::FIRST_MILLIS + 1000ULL * k) + test::kissTelemetryFrame(frame);
+    }
+    std::atomic<bool> ended{false};
+    server.serve([&](int client) {
+        test::sendAll(client, frames);
+        eventually([&] { return ended.load(); });
+    });
+    RunningDecoder decoder(ws, {"--connect", server.address(), "--archive=pass.db", "--quiet"});
+    const bool committed = eventually([&] {
+        return holdsLine(ws.run({"--archive=pass.db"}).out, "frames in period: 10003");
+    });
+    ended = true;
+    EXPECT_TRUE(committed) << ws.run({"--archive=pass.db"}).out << decoder.err();
+    decoder.signal(SIGTERM);
+    const Outcome outcome = decoder.finish();
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(holdsLine(outcome.out, "archive pass.db: 10 003 frames, 10 003 new, 0 already archived; 10 003 receptions added"))
+        << outcome.out.substr(outcome.out.size() - 400);
+}
+
+// Following archives each frame with the reception an import of the finished
+// file gives it: importing the file afterwards adds nothing. The files before
+// the followed one are imported as they are read.
+TEST(LivePass, FollowingIntoAnArchiveGivesTheReceptionsOfAnImportOfTheSameFiles) {
+    const std::string kissCapture = readWhole(std::string(SKARNA_SOURCE_DIR) + "/samples/skarna-pass.kss");
+    const std::string exportText = readWhole(std::string(SKARNA_SOURCE_DIR) + "/samples/satnogs-pass.csv");
+    Workspace ws;
+    ws.put("earlier.kss", kissCapture);
+    const std::string path = ws.put("pass.csv", exportText.substr(0, exportText.size() / 2));
+    RunningDecoder decoder(ws, {"--follow", "--archive=pass.db", "--quiet", "earlier.kss", "pass.csv"});
+    ASSERT_TRUE(decoder.saidOnStderr("following pass.csv"));
+    std::ofstream(path, std::ios::binary | std::ios::app) << exportText.substr(exportText.size() / 2) << std::flush;
+    ASSERT_TRUE(eventually([&] { return holdsLine(ws.run({"--archive=pass.db"}).out, "frames in period: 310"); }))
+        << ws.run({"--archive=pass.db"}).out << decoder.err();
+    decoder.signal(SIGINT);
+    const Outcome outcome = decoder.finish();
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(holdsLine(outcome.out, "archive pass.db: 310 frames, 310 new, 0 already archived; 310 receptions added"))
+        << outcome.out;
+
+    const Outcome imported = ws.run({"--archive=pass.db", "earlier.kss", "pass.csv"});
+    EXPECT_TRUE(holdsLine(imported.out, "earlier.kss: 172 frames, 0 new, 172 already archived; 0 receptions added"))
+        << imported.out;
+    EXPECT_TRUE(holdsLine(imported.out, "pass.csv: 138 frames, 0 new, 138 already archived; 0 receptions added"))
+        << imported.out;
+}
+
+TEST(LivePass, AnArchiveThatCannotBeOpenedEndsThePassBeforeItBegins) {
+    Workspace ws;
+    ws.put("notes.db", "a text file, not an archive\n");
+    // No server is needed: the archive is opened before any connection is tried.
+    const Outcome outcome = RunningDecoder(ws, {"--connect", "127.0.0.1:9", "--archive=notes.db"}).finish();
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err.find("connecting to"), std::string::npos) << outcome.err;
+    EXPECT_EQ(readWhole(ws.at("notes.db")), "a text file, not an archive\n");
+}
+
 // A capture grows while --follow reads it: pieces of random sizes are appended,
 // with pauses, and SIGINT comes right after the last one.
 TEST(LivePass, FollowingAGrowingCaptureUntilASignalGivesTheExportOfTheWholeFile) {

@@ -79,6 +79,47 @@ TEST(FrameSink, SatnogsFramesCarryTheStationOfTheirLine) {
     EXPECT_EQ(core->store.count(ChannelGroup::Beacon), 0);
 }
 
+// Once the store is full, frames are only counted, without being placed or
+// timed; a tap or a sink must still be shown each one, bytes and time.
+TEST(FrameSink, AFullStoreHidesNoFrameFromATapOrASink) {
+    for (const bool kiss : {true, false}) {
+        for (const bool asSink : {false, true}) {
+            SCOPED_TRACE(std::string(kiss ? "KISS" : "SatNOGS") + (asSink ? " sink" : " tap"));
+            auto core = newCore();
+            std::string fill;
+            const std::string fillFrame = kiss ? kissTelemetryFrame(EPS) : "2026-11-29 09:00:00|" + hexText(EPS) + "\r\n";
+            for (int n = 0; n < CAPACITY; ++n) fill += fillFrame;
+            if (kiss) KissCaptureReader(*core).readCaptureBytes(fill);
+            else SatnogsCsvReader(*core).readCaptureBytes(fill);
+            ASSERT_TRUE(core->store.full());
+
+            CollectingSink sink;
+            ReadSummary summary;
+            if (kiss) {
+                KissCaptureReader reader(*core);
+                if (asSink) reader.setFrameSink(&sink);
+                else reader.setFrameTap(&sink);
+                summary = reader.readCaptureBytes(kissTimeFrame(1606415516007ULL) + kissTelemetryFrame(TEXT) +
+                                                  kissTimeFrame(1606415517250ULL) + kissTelemetryFrame(EPS));
+            } else {
+                SatnogsCsvReader reader(*core);
+                if (asSink) reader.setFrameSink(&sink);
+                else reader.setFrameTap(&sink);
+                // Lines are taken from the last to the first.
+                summary = reader.readCaptureBytes("2026-11-29 09:53:05|" + hexText(EPS) + "|| Lindvik VHF\r\n" +
+                                                  "2026-11-29 09:53:03|" + hexText(TEXT) + "\r\n");
+            }
+            ASSERT_EQ(sink.frames.size(), 2u);
+            EXPECT_EQ(sink.frames[0].bytes, TEXT.text());
+            EXPECT_EQ(sink.frames[1].bytes, EPS.text());
+            EXPECT_EQ(sink.frames[0].time, kiss ? "2020-11-26 18:31:56.007 UTC" : "2026-11-29 09:53:03");
+            EXPECT_EQ(sink.frames[1].time, kiss ? "2020-11-26 18:31:57.250 UTC" : "2026-11-29 09:53:05");
+            EXPECT_EQ(sink.frames[1].station, kiss ? "" : "Lindvik VHF");
+            EXPECT_EQ(summary.framesNotStored, asSink ? 0 : 2);
+        }
+    }
+}
+
 TEST(FrameSink, StationIsTheLastNonEmptyFieldAfterTheFrame) {
     const std::string head = "2026-11-29 09:53:05|0A0B";
     const struct {

@@ -1,9 +1,12 @@
 // Loads capture files into the real window, selects a channel and saves a
 // picture of the whole window (menu bar included) as PNG:
 //   skarna_window_snapshot OUT.png [--channel N] [--tab N] [--record N] [--time-axis] [--line]
-//                          [--panel-height PX] [--about] FILE...
-// --about pictures the Info box instead of the window.
+//                          [--panel-height PX] [--about] [--connect HOST:PORT [--wait MS]] FILE...
+// --about pictures the Info box instead of the window. --connect takes a live
+// pass from a KISS server for --wait milliseconds (default 3000) before the
+// picture; with --record the user has moved back to that record meanwhile.
 // Paths given relative to the working folder stay relative in the status line.
+#include <QAction>
 #include <QApplication>
 #include <QPixmap>
 #include <QScrollBar>
@@ -13,7 +16,9 @@
 #include <cstdio>
 
 #include "app/DecoderSession.h"
+#include "app/ServerAddress.h"
 #include "app/window/AboutBox.h"
+#include "app/window/LiveControls.h"
 #include "app/window/MainWindow.h"
 #include "app/window/TabControl.h"
 
@@ -24,13 +29,14 @@ int main(int argc, char* argv[]) {
     if (arguments.isEmpty()) {
         std::fprintf(stderr,
                      "usage: skarna_window_snapshot OUT.png [--channel N] [--tab N] [--record N] [--time-axis] [--line] "
-                     "[--panel-height PX] [--about] [--archive DB] FILE...\n");
+                     "[--panel-height PX] [--about] [--archive DB] [--connect HOST:PORT [--wait MS]] FILE...\n");
         return 2;
     }
     const QString output = arguments.takeFirst();
-    int channel = -1, tab = -1, record = 0, panelHeight = 0;
+    int channel = -1, tab = -1, record = 0, panelHeight = 0, wait = 3000;
     bool timeAxis = false, line = false, about = false;
     QString archive;
+    std::optional<skarna::ServerAddress> server;
     while (!arguments.isEmpty() && arguments.front().startsWith(QLatin1String("--"))) {
         const QString option = arguments.takeFirst();
         if (option == QLatin1String("--time-axis")) timeAxis = true;
@@ -42,6 +48,11 @@ int main(int argc, char* argv[]) {
         else if (option == QLatin1String("--record")) record = arguments.takeFirst().toInt();
         else if (option == QLatin1String("--panel-height")) panelHeight = arguments.takeFirst().toInt();
         else if (option == QLatin1String("--archive")) archive = arguments.takeFirst();
+        else if (option == QLatin1String("--wait")) wait = arguments.takeFirst().toInt();
+        else if (option == QLatin1String("--connect")) {
+            server = skarna::parseServerAddress(arguments.takeFirst().toStdString()).address;
+            if (!server) return 2;
+        }
     }
 
     skarna::DecoderSession session;
@@ -49,7 +60,12 @@ int main(int argc, char* argv[]) {
     window.load(QCoreApplication::applicationDirPath());
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) return 1;
-    if (!archive.isEmpty()) {
+    if (server) {
+        window.live()->askForServer = [&server] { return server; };
+        window.live()->MnuConnect()->trigger();
+        // Half the wait with the newest record shown, then the user moves back.
+        QTest::qWait(wait / 2);
+    } else if (!archive.isEmpty()) {
         if (!window.openArchive(archive)) return 1;
     } else {
         window.loadCaptureFiles(arguments);
@@ -64,7 +80,7 @@ int main(int argc, char* argv[]) {
         const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
         splitter->setSizes({panelHeight, total - panelHeight});
     }
-    QTest::qWait(300);
+    QTest::qWait(server ? wait / 2 : 300);
     if (about) {
         window.MnuInfo()->trigger();
         QTest::qWait(200);

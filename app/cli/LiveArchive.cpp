@@ -1,0 +1,87 @@
+#include "app/cli/LiveArchive.h"
+
+#include "app/LivePass.h"
+#include "app/LoadStatus.h"
+#include "archive/ArchiveFrameSink.h"
+#include "archive/ArchiveImport.h"
+#include "archive/ArchiveWriter.h"
+#include "archive/MissionArchive.h"
+#include "archive/SqliteConnection.h"
+
+namespace skarna::cli {
+
+LiveArchive::LiveArchive() = default;
+
+LiveArchive::~LiveArchive() = default;
+
+bool LiveArchive::open(const std::string& path, LivePass& pass) {
+    ArchiveOpening opening = MissionArchive::open(path, ArchiveAccess::Write);
+    if (!opening.archive) {
+        std::fprintf(stderr, "skarna-decode: %s\n", opening.refusal.c_str());
+        return false;
+    }
+    path_ = path;
+    archive_ = std::move(opening.archive);
+    writer_ = std::make_unique<ArchiveWriter>(*archive_);
+    sink_ = std::make_unique<ArchiveFrameSink>(*writer_, std::string{});
+    pass.setFrameTap(sink_.get());
+    return true;
+}
+
+void LiveArchive::beginSource(const std::string& source) {
+    if (sink_) sink_->setSource(source);
+}
+
+void LiveArchive::importFile(const std::string& path, CaptureKind kind) {
+    if (!writer_ || failed_) return;
+    const ImportSummary summary = importCaptureFile(*writer_, path, kind);
+    importedWithoutTime_ += summary.withoutTime;
+    if (!summary.failure.empty()) sayFailure(summary.failure);
+}
+
+void LiveArchive::commitIfDue() {
+    if (!writer_ || failed_) return;
+    if (!sink_->failure().empty()) {
+        sayFailure(sink_->failure());
+        return;
+    }
+    try {
+        writer_->commitIfDue();
+    } catch (const SqliteError& error) {
+        sayFailure(error.what());
+    }
+}
+
+bool LiveArchive::finish(std::FILE* out) {
+    if (!writer_) return true;
+    if (!failed_ && !sink_->failure().empty()) sayFailure(sink_->failure());
+    if (!failed_) {
+        try {
+            writer_->commit();
+        } catch (const SqliteError& error) {
+            sayFailure(error.what());
+        }
+    }
+    const ArchiveCounts& counts = writer_->counts();
+    std::fprintf(out, "archive %s: %s frames, %s new, %s already archived; %s receptions added", path_.c_str(),
+                 groupedCount(counts.frames).c_str(), groupedCount(counts.newFrames).c_str(),
+                 groupedCount(counts.alreadyArchived).c_str(), groupedCount(counts.newReceptions).c_str());
+    const long long withoutTime = importedWithoutTime_ + sink_->framesWithoutTime();
+    if (withoutTime > 0) std::fprintf(out, "; %s frames without a time not archived", groupedCount(withoutTime).c_str());
+    std::fputs("\n", out);
+    return !failed_;
+}
+
+void LiveArchive::sayFailure(const std::string& reason) {
+    if (failed_) return;
+    failed_ = true;
+    try {
+        writer_->rollback();
+    } catch (const SqliteError&) {
+        // SQLite undoes an unfinished transaction itself when the file is next opened.
+    }
+    std::fprintf(stderr, "skarna-decode: %s: the archive could not be written, the pass goes on without it: %s\n",
+                 path_.c_str(), reason.c_str());
+}
+
+}  // namespace skarna::cli

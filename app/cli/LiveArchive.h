@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "intake/CaptureKind.h"
+
+namespace skarna {
+class ArchiveFrameSink;
+class ArchiveWriter;
+class LivePass;
+class MissionArchive;
+}  // namespace skarna
+
+namespace skarna::cli {
+
+// --archive with --connect or --follow: every telemetry frame of the pass is
+// added to the mission archive as it arrives, stored in the window's store or
+// not. What arrived is committed at least once a second (and whenever the
+// source goes quiet), so that a crash or power cut loses at most the last
+// second. A failing archive is said once on stderr and the pass goes on.
+class LiveArchive {
+public:
+    LiveArchive();
+    ~LiveArchive();
+    LiveArchive(const LiveArchive&) = delete;
+    LiveArchive& operator=(const LiveArchive&) = delete;
+
+    // Opens (or creates) the archive and shows the pass's frames to it.
+    // False, with the reason on stderr, when it cannot be opened for writing.
+    bool open(const std::string& path, LivePass& pass);
+    bool isOpen() const { return writer_ != nullptr; }
+    // The frames that follow come from this source (a server's address, a file's name).
+    void beginSource(const std::string& source);
+    // Imports a capture file read before the pass follows another (--follow A B).
+    void importFile(const std::string& path, CaptureKind kind);
+    // Commits what is open once it has been open for a second.
+    void commitIfDue();
+    // The pass has ended: commits and prints what the archive gained on `out`.
+    // True when every frame with a time was archived.
+    bool finish(std::FILE* out);
+
+private:
+    void sayFailure(const std::string& reason);
+
+    std::string path_;
+    std::unique_ptr<MissionArchive> archive_;
+    std::unique_ptr<ArchiveWriter> writer_;
+    std::unique_ptr<ArchiveFrameSink> sink_;
+    long long importedWithoutTime_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace skarna::cli
