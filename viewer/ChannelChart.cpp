@@ -66,12 +66,12 @@ void clearChart(MainWindowView& view) {
 }
 
 // Row r charts `record`, with that record's time as its label and place on a time axis.
-void setRowRecord(ChartContent& chart, int row, int record, std::string_view time) {
+void setRowRecord(ChartContent& chart, RecordTimeReader& times, int row, int record, std::string_view time) {
     if (row < 1 || row > chart.rows) return;
     const auto at = static_cast<std::size_t>(row - 1);
     chart.rowRecords[at] = record;
     chart.rowLabels[at] = rowLabel(time);
-    chart.rowTimes[at] = recordTimeSeconds(time);
+    chart.rowTimes[at] = times.secondsOf(time);
 }
 
 SeriesForm seriesFormOf(const Viewer& viewer, int channel) {
@@ -120,7 +120,8 @@ void drawBeaconOrEpsChannel(const Viewer& viewer, int channel, ChannelGroup grou
     const auto timeOf = [&](int r) -> const TimeText& {
         return group == ChannelGroup::Beacon ? store.beaconAt(r).time : store.epsAt(r).time;
     };
-    for (int r = 1; r <= n; ++r) setRowRecord(chart, r, r, timeOf(r));
+    RecordTimeReader times;
+    for (int r = 1; r <= n; ++r) setRowRecord(chart, times, r, r, timeOf(r));
     viewer.view.Label5 = timeSpan(timeOf(1), timeOf(n));
     ++chart.revision;
 }
@@ -176,10 +177,11 @@ void drawObcChannel(const Viewer& viewer, int channel) {
         chart.valueAxis.maximum = maximum + 1;
         chart.valueAxis.minimum = minimum - 1;
     }
+    RecordTimeReader times;
     for (int r = 1; r <= n; ++r) {
         const int record = records[static_cast<std::size_t>(r - 1)];
         setValue(chart, r, 1, store.valueAt(channel, record));
-        setRowRecord(chart, r, record, store.obcAt(record).time);
+        setRowRecord(chart, times, r, record, store.obcAt(record).time);
     }
     // The span names the first and the last record in store order, whatever the rows' order.
     view.Label5 = timeSpan(store.obcAt(1).time, store.obcAt(n).time);
@@ -234,7 +236,8 @@ void drawVectorChart(const Viewer& viewer, int x, int y, int z) {
     const std::array<int, 3> channels = {x, y, z};
     for (int r = 1; r <= n; ++r)
         for (int column = 1; column <= 3; ++column) setValue(chart, r, column, store.valueAt(channels[static_cast<std::size_t>(column - 1)], r));
-    for (int r = 1; r <= n; ++r) setRowRecord(chart, r, r, store.obcAt(r).time);
+    RecordTimeReader times;
+    for (int r = 1; r <= n; ++r) setRowRecord(chart, times, r, r, store.obcAt(r).time);
     view.Label5 = timeSpan(store.obcAt(1).time, store.obcAt(n).time);
     // The frame names the three charted channels, not only the one clicked.
     const ChannelRow& row = view.panel.rows[static_cast<std::size_t>(x)];
