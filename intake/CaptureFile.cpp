@@ -4,9 +4,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 #include "intake/KissCaptureReader.h"
 #include "intake/SatnogsCsvReader.h"
@@ -46,7 +47,7 @@ ssize_t readBlock(int fd, char* into, std::size_t size, off_t offset) {
 
 // Pushes the file from its start in blocks; the reason when a block cannot be read.
 template <class Push>
-std::string readForward(int fd, std::vector<char>& block, Push&& push) {
+std::string readForward(int fd, std::span<char> block, Push&& push) {
     for (;;) {
         const ssize_t got = readBlock(fd, block.data(), block.size(), -1);
         if (got < 0) return errorText(errno);
@@ -58,7 +59,7 @@ std::string readForward(int fd, std::vector<char>& block, Push&& push) {
 // Pushes the first `size` bytes of the file from its start in blocks; the
 // reason when a block cannot be read.
 template <class Push>
-std::string readForwardUpTo(int fd, off_t size, std::vector<char>& block, Push&& push) {
+std::string readForwardUpTo(int fd, off_t size, std::span<char> block, Push&& push) {
     off_t at = 0;
     while (at < size) {
         const auto wanted = static_cast<std::size_t>(std::min<off_t>(size - at, static_cast<off_t>(block.size())));
@@ -74,7 +75,7 @@ std::string readForwardUpTo(int fd, off_t size, std::vector<char>& block, Push&&
 // Pushes the first `size` bytes of the file from their end in blocks, each
 // block lying just before the ones pushed; the reason when a block cannot be read.
 template <class Push>
-std::string readBackward(int fd, off_t size, std::vector<char>& block, Push&& push) {
+std::string readBackward(int fd, off_t size, std::span<char> block, Push&& push) {
     off_t end = size;
     while (end > 0) {
         const off_t start = std::max<off_t>(0, end - static_cast<off_t>(block.size()));
@@ -119,7 +120,9 @@ ReadSummary readCaptureFile(const std::string& path, CaptureKind kind, Telemetry
         return unreadable;
     }
 
-    std::vector<char> block(BLOCK_SIZE);
+    // Only the bytes read are handed on: the block is not cleared first.
+    const auto blockBytes = std::make_unique_for_overwrite<char[]>(BLOCK_SIZE);
+    const std::span<char> block(blockBytes.get(), BLOCK_SIZE);
     ReadSummary summary;
     std::string failure;
     if (kind == CaptureKind::Kiss) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 
 #include "intake/KissCaptureReader.h"
@@ -58,8 +59,9 @@ bool isText(std::string_view bytes) {
 CaptureLook captureLookOf(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return CaptureLook::Unreadable;
-    std::string bytes(LOOKED_AT, '\0');
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    // Only the bytes read are looked at: the buffer is not cleared first.
+    const auto buffer = std::make_unique_for_overwrite<char[]>(LOOKED_AT);
+    const std::string_view bytes(buffer.get(), std::fread(buffer.get(), 1, LOOKED_AT, file));
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) return CaptureLook::Unreadable;
