@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "decode/BeaconDecoder.h"
 #include "core/DecodeFailure.h"
 #include "decode/TelemetryCore.h"
@@ -69,13 +73,41 @@ bool fourBytesOfHex(const char* text, std::uint8_t* bytes) {
     return true;
 }
 
+#if defined(__SSE2__)
+// The eight bytes of sixteen hex digits, as fourBytesOfHex makes four: one
+// compare per kind of character for all sixteen at once; false when any
+// character is not a hex digit. A frame's 544 characters take 34 steps.
+bool eightBytesOfHex(const char* text, std::uint8_t* bytes) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    // Signed compares: bytes from 0x80 on are below every digit and letter.
+    const __m128i lowerCase = _mm_or_si128(chars, _mm_set1_epi8(0x20));
+    const __m128i digits =
+        _mm_and_si128(_mm_cmpgt_epi8(chars, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(chars, _mm_set1_epi8('9' + 1)));
+    const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(lowerCase, _mm_set1_epi8('a' - 1)),
+                                          _mm_cmplt_epi8(lowerCase, _mm_set1_epi8('f' + 1)));
+    if (_mm_movemask_epi8(_mm_or_si128(digits, letters)) != 0xFFFF) return false;
+    const __m128i values = _mm_or_si128(_mm_and_si128(digits, _mm_sub_epi8(chars, _mm_set1_epi8('0'))),
+                                        _mm_and_si128(letters, _mm_sub_epi8(lowerCase, _mm_set1_epi8('a' - 10))));
+    // Each pair (first character in the low byte of its 16-bit lane) into the lane's low byte.
+    const __m128i pairs = _mm_and_si128(_mm_or_si128(_mm_slli_epi16(values, 4), _mm_srli_epi16(values, 8)),
+                                        _mm_set1_epi16(0x00FF));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes), _mm_packus_epi16(pairs, pairs));
+    return true;
+}
+#endif
+
 // Places the bytes of pairs `first` to `last` (counted from 1) of the
 // hexadecimal text at the same positions, each pair read as parseHexNumber
-// reads it. Pairs of two hex digits are read eight characters at a time, or
+// reads it. Pairs of two hex digits are read sixteen or eight characters at a time, or
 // straight from the table, without a branch per pair; when any pair holds
 // something else ("0x", a blank), the pairs are read again one by one by the
 // parser itself.
 void placePairs(const char* text, std::size_t first, std::size_t last, std::uint8_t* positions) {
+#if defined(__SSE2__)
+    for (; first + 7 <= last; first += 8) {
+        if (!eightBytesOfHex(text + 2 * first - 2, positions + first)) break;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         for (; first + 3 <= last; first += 4) {
             if (!fourBytesOfHex(text + 2 * first - 2, positions + first)) break;

@@ -204,19 +204,24 @@ TEST_F(CsvReading, CharactersThatAreNoHexDigitsStillGiveBytes) {
 }
 
 TEST_F(CsvReading, EveryPairReadsAsTheParserReadsIt) {
-    // Pairs that are not two hex digits, at every place within the eight
-    // characters the reader takes at once, and hex digits of both cases.
-    const std::string frameText = test::hexText(beaconFrame(0x5A));
-    const char* oddPairs[] = {"0x", "&H", " 5", "5 ", "\t7", "zz", "a0", "fF", "G1", "1G", "\x80\x31", "Ab"};
-    for (const char* pair : oddPairs) {
-        for (std::size_t position = 1; position <= 9; ++position) {
-            SetUp();
-            std::string hex = frameText;
-            hex.replace(2 * position - 2, 2, pair);
-            read(csvLine("2024-03-10 09:53:03", hex));
-            for (std::size_t p = 1; p <= 272; ++p) {
-                ASSERT_EQ(buffer().frameBytes[p], parseHexNumber(hex.substr(2 * p - 2, 2)))
-                    << "pair \"" << pair << "\" at position " << position << ", byte " << p;
+    // Pairs that are not two hex digits, at every place within the sixteen
+    // characters the reader takes at once and just past them, and hex digits
+    // of both cases, in frames of upper- and of lower-case digits.
+    const std::string upperText = test::hexText(beaconFrame(0x5A));
+    std::string lowerText = upperText;
+    for (char& c : lowerText) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const char* oddPairs[] = {"0x", "&H", " 5", "5 ", "\t7", "zz", "a0", "fF", "G1", "1G", "\x80\x31", "Ab", "/:", "`g"};
+    for (const std::string& frameText : {upperText, lowerText}) {
+        for (const char* pair : oddPairs) {
+            for (std::size_t position = 1; position <= 17; ++position) {
+                SetUp();
+                std::string hex = frameText;
+                hex.replace(2 * position - 2, 2, pair);
+                read(csvLine("2024-03-10 09:53:03", hex));
+                for (std::size_t p = 1; p <= 272; ++p) {
+                    ASSERT_EQ(buffer().frameBytes[p], parseHexNumber(hex.substr(2 * p - 2, 2)))
+                        << "pair \"" << pair << "\" at position " << position << ", byte " << p;
+                }
             }
         }
     }
