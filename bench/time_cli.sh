@@ -74,7 +74,7 @@ trap 'rm -rf "$memory"' EXIT
 measure() {  # COUNT COMMAND...
     local count=$1
     shift
-    local script='for i in $(seq "$0"); do "$@" > /dev/null; done'
+    local script='for i in $(seq "$0"); do "$@" > /dev/null 2>&1; done'
     "$TIME" -f '%U %S %M %e' -o "$SCRATCH/time.out" sh -c "$script" "$count" "$@"
     cat "$SCRATCH/time.out"
 }
