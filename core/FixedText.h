@@ -30,6 +30,13 @@ public:
         if (length_ > 0) std::memcpy(bytes_, text.data(), length_);
     }
     void clear() { length_ = 0; }
+    // The text written in place: `write` is given room for N characters and
+    // returns the end of what it wrote, so that nothing is copied twice.
+    template <typename Write>
+    void assignWritten(Write&& write) {
+        const char* end = write(static_cast<char*>(bytes_));
+        length_ = static_cast<std::uint8_t>(end - bytes_);
+    }
 
     std::string_view view() const { return {bytes_, length_}; }
     operator std::string_view() const { return view(); }

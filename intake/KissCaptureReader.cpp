@@ -141,10 +141,13 @@ void KissCaptureReader::writePendingTime() {
         keptDay_ = day;
         dateKept_ = true;
     }
-    char text[TimeText::capacity];
-    std::memcpy(text, keptDate_, keptDateLength_);
-    const char* end = writeKissTimeOfDay(text + keptDateLength_, pendingMillis_);
-    core_.frameBuffer.frameTime.assign({text, static_cast<std::size_t>(end - text)});
+    // The whole 16 bytes of the kept date are copied, whatever its length: a
+    // copy of fixed size takes two moves; the time of day overwrites the rest.
+    static_assert(sizeof keptDate_ + 16 <= TimeText::capacity);
+    core_.frameBuffer.frameTime.assignWritten([this](char* text) {
+        std::memcpy(text, keptDate_, sizeof keptDate_);
+        return writeKissTimeOfDay(text + keptDateLength_, pendingMillis_);
+    });
 }
 
 void KissCaptureReader::decodeFrame() {

@@ -75,7 +75,7 @@ private:
     std::uint64_t pendingMillis_ = 0;  // of the numeric time frame not yet written into frameTime
     bool timePending_ = false;
     // The date part of the last time text written, and its day.
-    char keptDate_[16];
+    char keptDate_[16] = {};
     std::size_t keptDateLength_ = 0;
     std::uint64_t keptDay_ = 0;
     bool dateKept_ = false;
