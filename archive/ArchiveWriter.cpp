@@ -24,10 +24,11 @@ std::string manyRows(const char* head, const char* row, std::size_t rows, const 
 
 struct ArchiveWriter::Statements {
     explicit Statements(SqliteConnection& db)
-        : insertBatch(db, manyRows("INSERT OR IGNORE INTO frame (hash, first_ms, bytes) VALUES", "(?, ?, ?)", BATCH_SIZE,
-                                   " RETURNING id, hash, bytes")
+        : insertBatch(db, manyRows("INSERT OR IGNORE INTO frame (id, hash, first_ms, bytes) VALUES", "(?, ?, ?, ?)", BATCH_SIZE)
                               .c_str()),
-          insertFrame(db, "INSERT OR IGNORE INTO frame (hash, first_ms, bytes) VALUES (?, ?, ?)"),
+          insertedIds(db, "SELECT id FROM frame WHERE id BETWEEN ? AND ?"),
+          nextId(db, "SELECT coalesce(max(id), 0) + 1 FROM frame"),
+          insertFrame(db, "INSERT OR IGNORE INTO frame (id, hash, first_ms, bytes) VALUES (?, ?, ?, ?)"),
           findFrame(db, "SELECT id, first_ms, bytes FROM frame WHERE hash = ?"),
           moveFirstTime(db, "UPDATE frame SET first_ms = ? WHERE id = ? AND first_ms > ?"),
           insertReceptions(db, manyRows("INSERT OR IGNORE INTO reception (frame_id, time_ms, source_id, station_id) VALUES",
@@ -39,6 +40,8 @@ struct ArchiveWriter::Statements {
           findStation(db, "SELECT id FROM station WHERE name = ?"),
           insertStation(db, "INSERT INTO station (name) VALUES (?)") {}
     SqliteStatement insertBatch;
+    SqliteStatement insertedIds;
+    SqliteStatement nextId;
     SqliteStatement insertFrame;
     SqliteStatement findFrame;
     SqliteStatement moveFirstTime;
@@ -69,6 +72,18 @@ void ArchiveWriter::begin() {
     // instead of failing half-way.
     archive_.db().execute("BEGIN IMMEDIATE");
     open_ = true;
+    // Frames are numbered here rather than by SQLite, so that a batch knows
+    // the numbers of the rows it inserts without asking for them back. The
+    // write lock is held: no other writer numbers frames until the commit.
+    try {
+        SqliteStatement& next = statements_->nextId;
+        StatementRun run(next);
+        next.step();
+        nextId_ = next.integer(0);
+    } catch (const SqliteError&) {
+        rollback();
+        throw;
+    }
     openedAt_ = clock_();
 }
 
@@ -146,35 +161,40 @@ void ArchiveWriter::flush() {
     pending_.clear();
 }
 
-// Most frames are new: one statement inserts the batch under their keys and
-// names the rows it inserted. A frame it did not insert (held already, or
-// another frame holds its key) is filed one by one.
+// Most frames are new: one statement inserts the batch under their keys
+// with the next numbers. When it inserted fewer rows than the batch holds,
+// the numbers that are in the table tell which; the others (held already, a
+// repeat within the batch, or another frame holds their key) are filed one by
+// one and their numbers stay unused.
 void ArchiveWriter::insertNewFrames() {
     SqliteStatement& insert = statements_->insertBatch;
-    for (Pending& frame : pending_) frame.frameId = 0;
+    const std::int64_t first = nextId_;
+    nextId_ += static_cast<std::int64_t>(pending_.size());
     {
         StatementRun run(insert);
         int index = 1;
-        for (const Pending& frame : pending_) {
-            insert.bind(index, std::int64_t{frame.hash}).bind(index + 1, frame.timeMs).bindBlob(index + 2, frame.bytes);
-            index += 3;
+        std::int64_t id = first;
+        for (Pending& frame : pending_) {
+            frame.frameId = id++;
+            insert.bind(index, frame.frameId).bind(index + 1, std::int64_t{frame.hash}).bind(index + 2, frame.timeMs);
+            insert.bindBlob(index + 3, frame.bytes);
+            index += 4;
         }
-        while (insert.step()) {
-            const std::int64_t hash = insert.integer(1);
-            const auto stored = insert.blob(2);
-            // The first frame of the batch with these bytes is the one inserted.
-            for (Pending& frame : pending_) {
-                if (frame.frameId == 0 && frame.hash == hash && stored.size() == frame.bytes.size() &&
-                    std::memcmp(stored.data(), frame.bytes.data(), stored.size()) == 0) {
-                    frame.frameId = insert.integer(0);
-                    ++counts_.newFrames;
-                    break;
-                }
-            }
-        }
+        insert.step();
     }
-    for (Pending& frame : pending_)
-        if (frame.frameId == 0) fileOneByOne(frame);
+    const auto inserted = static_cast<std::size_t>(sqlite3_changes(archive_.db().handle()));
+    counts_.newFrames += static_cast<long long>(inserted);
+    if (inserted == pending_.size()) return;
+
+    std::vector<bool> stored(pending_.size(), false);
+    {
+        SqliteStatement& ids = statements_->insertedIds;
+        StatementRun run(ids);
+        ids.bind(1, first).bind(2, nextId_ - 1);
+        while (ids.step()) stored[static_cast<std::size_t>(ids.integer(0) - first)] = true;
+    }
+    for (std::size_t k = 0; k < pending_.size(); ++k)
+        if (!stored[k]) fileOneByOne(pending_[k]);
 }
 
 // A frame goes under its hash; when another frame holds that key, under the
@@ -184,11 +204,11 @@ void ArchiveWriter::fileOneByOne(Pending& frame) {
     for (std::int64_t key = frame.hash;; ++key) {
         {
             StatementRun run(s.insertFrame);
-            s.insertFrame.bind(1, key).bind(2, frame.timeMs).bindBlob(3, frame.bytes);
+            s.insertFrame.bind(1, nextId_).bind(2, key).bind(3, frame.timeMs).bindBlob(4, frame.bytes);
             s.insertFrame.step();
         }
         if (sqlite3_changes(archive_.db().handle()) > 0) {
-            frame.frameId = sqlite3_last_insert_rowid(archive_.db().handle());
+            frame.frameId = nextId_++;
             ++counts_.newFrames;
             return;
         }
