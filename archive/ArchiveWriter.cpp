@@ -12,6 +12,9 @@ namespace {
 
 // A reception without a station keeps station 0, which names none.
 constexpr std::int64_t NO_STATION = 0;
+// A frame row whose source is 0 holds no reception (a frame archived by
+// version 1 whose receptions named none at its earliest time).
+constexpr std::int64_t NO_SOURCE = 0;
 
 // "INSERT ... VALUES (?, ?, ?), (?, ?, ?) ..." for `rows` rows of `row`.
 std::string manyRows(const char* head, const char* row, std::size_t rows, const char* tail = "") {
@@ -24,16 +27,15 @@ std::string manyRows(const char* head, const char* row, std::size_t rows, const 
 
 struct ArchiveWriter::Statements {
     explicit Statements(SqliteConnection& db)
-        : insertBatch(db, manyRows("INSERT OR IGNORE INTO frame (id, hash, first_ms, bytes) VALUES", "(?, ?, ?, ?)", BATCH_SIZE)
+        : insertBatch(db, manyRows("INSERT OR IGNORE INTO frame (id, hash, first_ms, bytes, source_id, station_id) VALUES",
+                                   "(?, ?, ?, ?, ?, ?)", BATCH_SIZE)
                               .c_str()),
           insertedIds(db, "SELECT id FROM frame WHERE id BETWEEN ? AND ?"),
           nextId(db, "SELECT coalesce(max(id), 0) + 1 FROM frame"),
-          insertFrame(db, "INSERT OR IGNORE INTO frame (id, hash, first_ms, bytes) VALUES (?, ?, ?, ?)"),
-          findFrame(db, "SELECT id, first_ms, bytes FROM frame WHERE hash = ?"),
-          moveFirstTime(db, "UPDATE frame SET first_ms = ? WHERE id = ? AND first_ms > ?"),
-          insertReceptions(db, manyRows("INSERT OR IGNORE INTO reception (frame_id, time_ms, source_id, station_id) VALUES",
-                                        "(?, ?, ?, ?)", BATCH_SIZE)
-                                   .c_str()),
+          insertFrame(db, "INSERT OR IGNORE INTO frame (id, hash, first_ms, bytes, source_id, station_id) "
+                          "VALUES (?, ?, ?, ?, ?, ?)"),
+          findFrame(db, "SELECT id, first_ms, source_id, station_id, bytes FROM frame WHERE hash = ?"),
+          moveFirstReception(db, "UPDATE frame SET first_ms = ?, source_id = ?, station_id = ? WHERE id = ?"),
           insertReception(db, "INSERT OR IGNORE INTO reception (frame_id, time_ms, source_id, station_id) VALUES (?, ?, ?, ?)"),
           findSource(db, "SELECT id FROM source WHERE name = ?"),
           insertSource(db, "INSERT INTO source (name) VALUES (?)"),
@@ -44,8 +46,7 @@ struct ArchiveWriter::Statements {
     SqliteStatement nextId;
     SqliteStatement insertFrame;
     SqliteStatement findFrame;
-    SqliteStatement moveFirstTime;
-    SqliteStatement insertReceptions;
+    SqliteStatement moveFirstReception;
     SqliteStatement insertReception;
     SqliteStatement findSource;
     SqliteStatement insertSource;
@@ -157,15 +158,15 @@ void ArchiveWriter::flush() {
     } else {
         for (Pending& frame : pending_) fileOneByOne(frame);
     }
-    insertReceptions();
     pending_.clear();
 }
 
 // Most frames are new: one statement inserts the batch under their keys
-// with the next numbers. When it inserted fewer rows than the batch holds,
-// the numbers that are in the table tell which; the others (held already, a
-// repeat within the batch, or another frame holds their key) are filed one by
-// one and their numbers stay unused.
+// with the next numbers, each row with the reception that brought it. When
+// it inserted fewer rows than the batch holds, the numbers that are in the
+// table tell which; the others (held already, a repeat within the batch, or
+// another frame holds their key) are filed one by one and their numbers stay
+// unused.
 void ArchiveWriter::insertNewFrames() {
     SqliteStatement& insert = statements_->insertBatch;
     const std::int64_t first = nextId_;
@@ -174,16 +175,16 @@ void ArchiveWriter::insertNewFrames() {
         StatementRun run(insert);
         int index = 1;
         std::int64_t id = first;
-        for (Pending& frame : pending_) {
-            frame.frameId = id++;
-            insert.bind(index, frame.frameId).bind(index + 1, std::int64_t{frame.hash}).bind(index + 2, frame.timeMs);
-            insert.bindBlob(index + 3, frame.bytes);
-            index += 4;
+        for (const Pending& frame : pending_) {
+            insert.bind(index, id++).bind(index + 1, std::int64_t{frame.hash}).bind(index + 2, frame.timeMs);
+            insert.bindBlob(index + 3, frame.bytes).bind(index + 4, frame.sourceId).bind(index + 5, frame.stationId);
+            index += 6;
         }
         insert.step();
     }
     const auto inserted = static_cast<std::size_t>(sqlite3_changes(archive_.db().handle()));
     counts_.newFrames += static_cast<long long>(inserted);
+    counts_.newReceptions += static_cast<long long>(inserted);
     if (inserted == pending_.size()) return;
 
     std::vector<bool> stored(pending_.size(), false);
@@ -199,57 +200,61 @@ void ArchiveWriter::insertNewFrames() {
 
 // A frame goes under its hash; when another frame holds that key, under the
 // next free one (keys are never given up, so the chain never breaks).
-void ArchiveWriter::fileOneByOne(Pending& frame) {
+void ArchiveWriter::fileOneByOne(const Pending& frame) {
     Statements& s = *statements_;
     for (std::int64_t key = frame.hash;; ++key) {
         {
             StatementRun run(s.insertFrame);
             s.insertFrame.bind(1, nextId_).bind(2, key).bind(3, frame.timeMs).bindBlob(4, frame.bytes);
+            s.insertFrame.bind(5, frame.sourceId).bind(6, frame.stationId);
             s.insertFrame.step();
         }
         if (sqlite3_changes(archive_.db().handle()) > 0) {
-            frame.frameId = nextId_++;
+            ++nextId_;
             ++counts_.newFrames;
+            ++counts_.newReceptions;
             return;
         }
         StatementRun run(s.findFrame);
         s.findFrame.bind(1, key);
         if (!s.findFrame.step()) throw SqliteError(SQLITE_CORRUPT, "a frame key was refused but is not in the archive");
-        const auto stored = s.findFrame.blob(2);
+        const auto stored = s.findFrame.blob(4);
         if (std::equal(stored.begin(), stored.end(), frame.bytes.begin(), frame.bytes.end())) {
-            frame.frameId = s.findFrame.integer(0);
             ++counts_.alreadyArchived;
-            if (frame.timeMs < s.findFrame.integer(1)) {
-                StatementRun move(s.moveFirstTime);
-                s.moveFirstTime.bind(1, frame.timeMs).bind(2, frame.frameId).bind(3, frame.timeMs);
-                s.moveFirstTime.step();
-            }
+            const StoredFirst first{s.findFrame.integer(0), s.findFrame.integer(1), s.findFrame.integer(2),
+                                    s.findFrame.integer(3)};
+            s.findFrame.reset();
+            addReception(first, frame);
             return;
         }
     }
 }
 
-void ArchiveWriter::insertReceptions() {
+// The frame's row holds its earliest reception; the reception table holds
+// the others. An earlier reception takes the row's place and the one it held
+// moves to the table; any other is added to the table unless it is there.
+void ArchiveWriter::addReception(const StoredFirst& first, const Pending& frame) {
+    Statements& s = *statements_;
     sqlite3* db = archive_.db().handle();
-    if (pending_.size() == BATCH_SIZE) {
-        SqliteStatement& insert = statements_->insertReceptions;
-        StatementRun run(insert);
-        int index = 1;
-        for (const Pending& frame : pending_) {
-            insert.bind(index, frame.frameId).bind(index + 1, frame.timeMs).bind(index + 2, frame.sourceId).bind(index + 3, frame.stationId);
-            index += 4;
+    const bool rowHolds = first.sourceId != NO_SOURCE;
+    if (rowHolds && frame.timeMs == first.timeMs && frame.sourceId == first.sourceId && frame.stationId == first.stationId) return;
+    if (frame.timeMs < first.timeMs) {
+        {
+            StatementRun run(s.moveFirstReception);
+            s.moveFirstReception.bind(1, frame.timeMs).bind(2, frame.sourceId).bind(3, frame.stationId).bind(4, first.frameId);
+            s.moveFirstReception.step();
         }
-        insert.step();
-        counts_.newReceptions += sqlite3_changes(db);
+        ++counts_.newReceptions;
+        if (!rowHolds) return;
+        StatementRun run(s.insertReception);
+        s.insertReception.bind(1, first.frameId).bind(2, first.timeMs).bind(3, first.sourceId).bind(4, first.stationId);
+        s.insertReception.step();
         return;
     }
-    SqliteStatement& insert = statements_->insertReception;
-    for (const Pending& frame : pending_) {
-        StatementRun run(insert);
-        insert.bind(1, frame.frameId).bind(2, frame.timeMs).bind(3, frame.sourceId).bind(4, frame.stationId);
-        insert.step();
-        counts_.newReceptions += sqlite3_changes(db);
-    }
+    StatementRun run(s.insertReception);
+    s.insertReception.bind(1, first.frameId).bind(2, frame.timeMs).bind(3, frame.sourceId).bind(4, frame.stationId);
+    s.insertReception.step();
+    counts_.newReceptions += sqlite3_changes(db);
 }
 
 }  // namespace skarna
