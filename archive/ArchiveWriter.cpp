@@ -27,13 +27,11 @@ std::string manyRows(const char* head, const char* row, std::size_t rows, const 
 
 struct ArchiveWriter::Statements {
     explicit Statements(SqliteConnection& db)
-        : insertBatch(db, manyRows("INSERT OR IGNORE INTO frame (id, hash, first_ms, bytes, source_id, station_id) VALUES",
-                                   "(?, ?, ?, ?, ?, ?)", BATCH_SIZE)
+        : insertBatch(db, manyRows("INSERT OR IGNORE INTO frame (hash, first_ms, bytes, source_id, station_id) VALUES",
+                                   "(?, ?, ?, ?, ?)", BATCH_SIZE)
                               .c_str()),
-          insertedIds(db, "SELECT id FROM frame WHERE id BETWEEN ? AND ?"),
-          nextId(db, "SELECT coalesce(max(id), 0) + 1 FROM frame"),
-          insertFrame(db, "INSERT OR IGNORE INTO frame (id, hash, first_ms, bytes, source_id, station_id) "
-                          "VALUES (?, ?, ?, ?, ?, ?)"),
+          newestKeys(db, "SELECT hash FROM frame ORDER BY id DESC LIMIT ?"),
+          insertFrame(db, "INSERT OR IGNORE INTO frame (hash, first_ms, bytes, source_id, station_id) VALUES (?, ?, ?, ?, ?)"),
           findFrame(db, "SELECT id, first_ms, source_id, station_id, bytes FROM frame WHERE hash = ?"),
           moveFirstReception(db, "UPDATE frame SET first_ms = ?, source_id = ?, station_id = ? WHERE id = ?"),
           insertReception(db, "INSERT OR IGNORE INTO reception (frame_id, time_ms, source_id, station_id) VALUES (?, ?, ?, ?)"),
@@ -42,8 +40,7 @@ struct ArchiveWriter::Statements {
           findStation(db, "SELECT id FROM station WHERE name = ?"),
           insertStation(db, "INSERT INTO station (name) VALUES (?)") {}
     SqliteStatement insertBatch;
-    SqliteStatement insertedIds;
-    SqliteStatement nextId;
+    SqliteStatement newestKeys;
     SqliteStatement insertFrame;
     SqliteStatement findFrame;
     SqliteStatement moveFirstReception;
@@ -73,18 +70,6 @@ void ArchiveWriter::begin() {
     // instead of failing half-way.
     archive_.db().execute("BEGIN IMMEDIATE");
     open_ = true;
-    // Frames are numbered here rather than by SQLite, so that a batch knows
-    // the numbers of the rows it inserts without asking for them back. The
-    // write lock is held: no other writer numbers frames until the commit.
-    try {
-        SqliteStatement& next = statements_->nextId;
-        StatementRun run(next);
-        next.step();
-        nextId_ = next.integer(0);
-    } catch (const SqliteError&) {
-        rollback();
-        throw;
-    }
     openedAt_ = clock_();
 }
 
@@ -161,24 +146,24 @@ void ArchiveWriter::flush() {
     pending_.clear();
 }
 
-// Most frames are new: one statement inserts the batch under their keys
-// with the next numbers, each row with the reception that brought it. When
-// it inserted fewer rows than the batch holds, the numbers that are in the
-// table tell which; the others (held already, a repeat within the batch, or
-// another frame holds their key) are filed one by one and their numbers stay
-// unused.
+// Most frames are new: one statement inserts the batch, each row with the
+// reception that brought it, and SQLite numbers the rows after the newest
+// one (appending to the table costs no search, where a number of our own
+// would be looked up). When it inserted fewer rows than the batch holds, the
+// newest rows' keys tell which: rows are inserted in the batch's order, and
+// of the frames sharing a key only the first can have been inserted (a key
+// taken before the batch refuses them all). The others (held already, a
+// repeat within the batch, or another frame holds their key) are filed one
+// by one.
 void ArchiveWriter::insertNewFrames() {
     SqliteStatement& insert = statements_->insertBatch;
-    const std::int64_t first = nextId_;
-    nextId_ += static_cast<std::int64_t>(pending_.size());
     {
         StatementRun run(insert);
         int index = 1;
-        std::int64_t id = first;
         for (const Pending& frame : pending_) {
-            insert.bind(index, id++).bind(index + 1, std::int64_t{frame.hash}).bind(index + 2, frame.timeMs);
-            insert.bindBlob(index + 3, frame.bytes).bind(index + 4, frame.sourceId).bind(index + 5, frame.stationId);
-            index += 6;
+            insert.bind(index, std::int64_t{frame.hash}).bind(index + 1, frame.timeMs).bindBlob(index + 2, frame.bytes);
+            insert.bind(index + 3, frame.sourceId).bind(index + 4, frame.stationId);
+            index += 5;
         }
         insert.step();
     }
@@ -187,15 +172,22 @@ void ArchiveWriter::insertNewFrames() {
     counts_.newReceptions += static_cast<long long>(inserted);
     if (inserted == pending_.size()) return;
 
-    std::vector<bool> stored(pending_.size(), false);
+    std::vector<std::int64_t> keys;  // of the inserted rows, in the batch's order
     {
-        SqliteStatement& ids = statements_->insertedIds;
-        StatementRun run(ids);
-        ids.bind(1, first).bind(2, nextId_ - 1);
-        while (ids.step()) stored[static_cast<std::size_t>(ids.integer(0) - first)] = true;
+        SqliteStatement& newest = statements_->newestKeys;
+        StatementRun run(newest);
+        newest.bind(1, static_cast<std::int64_t>(inserted));
+        while (newest.step()) keys.push_back(newest.integer(0));
     }
-    for (std::size_t k = 0; k < pending_.size(); ++k)
-        if (!stored[k]) fileOneByOne(pending_[k]);
+    std::reverse(keys.begin(), keys.end());
+    auto next = keys.begin();
+    for (const Pending& frame : pending_) {
+        if (next != keys.end() && *next == frame.hash) {
+            ++next;
+        } else {
+            fileOneByOne(frame);
+        }
+    }
 }
 
 // A frame goes under its hash; when another frame holds that key, under the
@@ -205,12 +197,11 @@ void ArchiveWriter::fileOneByOne(const Pending& frame) {
     for (std::int64_t key = frame.hash;; ++key) {
         {
             StatementRun run(s.insertFrame);
-            s.insertFrame.bind(1, nextId_).bind(2, key).bind(3, frame.timeMs).bindBlob(4, frame.bytes);
-            s.insertFrame.bind(5, frame.sourceId).bind(6, frame.stationId);
+            s.insertFrame.bind(1, key).bind(2, frame.timeMs).bindBlob(3, frame.bytes);
+            s.insertFrame.bind(4, frame.sourceId).bind(5, frame.stationId);
             s.insertFrame.step();
         }
         if (sqlite3_changes(archive_.db().handle()) > 0) {
-            ++nextId_;
             ++counts_.newFrames;
             ++counts_.newReceptions;
             return;

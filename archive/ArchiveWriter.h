@@ -99,7 +99,6 @@ private:
     std::map<std::string, std::int64_t, std::less<>> sources_;
     std::map<std::string, std::int64_t, std::less<>> stations_;
     std::vector<Pending> pending_;
-    std::int64_t nextId_ = 1;  // the number the next new frame gets, while a transaction is open
     ArchiveCounts counts_;
     struct Statements;
     std::unique_ptr<Statements> statements_;
