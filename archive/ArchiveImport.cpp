@@ -19,7 +19,7 @@ public:
 
     void takeFrame(const FoundFrame& frame) override {
         if (!summary_.failure.empty()) return;
-        const auto millis = receptionMillis(frame.frameTime);
+        const auto millis = frame.timeMillis ? receptionMillis(*frame.timeMillis) : receptionMillis(frame.frameTime);
         if (!millis) {
             ++summary_.withoutTime;
             return;

@@ -9,6 +9,7 @@
 #include "archive/FrameHash.h"
 #include "archive/ReceptionTime.h"
 #include "archive/SqliteConnection.h"
+#include "intake/KissTimeText.h"
 
 namespace skarna {
 namespace {
@@ -237,6 +238,18 @@ TEST(ReceptionTime, TimeTextsOfTheCapturesAreReadAsUtcMilliseconds) {
     for (const auto& c : cases) EXPECT_EQ(receptionMillis(c.text), c.ms) << c.text;
     // The text a record is stamped with reads back as the same time.
     EXPECT_EQ(receptionMillis(receptionTimeText(1'606'415'516'007)), 1'606'415'516'007);
+}
+
+// A numeric time frame's milliseconds are taken without their text, and give
+// what its text would: the same time, or none from year 1000000 on.
+TEST(ReceptionTime, NumericTimeFrameGivesWhatItsTextWould) {
+    constexpr std::uint64_t YEAR_1000000 = 31'494'784'780'800'000;
+    for (const std::uint64_t ms : {std::uint64_t{0}, std::uint64_t{1'606'415'516'007}, YEAR_1000000 - 1, YEAR_1000000,
+                                   std::uint64_t{1} << 63, ~std::uint64_t{0}}) {
+        EXPECT_EQ(receptionMillis(ms), receptionMillis(kissTimeText(ms))) << ms;
+    }
+    EXPECT_EQ(receptionMillis(YEAR_1000000 - 1), static_cast<std::int64_t>(YEAR_1000000 - 1));
+    EXPECT_EQ(receptionMillis(YEAR_1000000), std::nullopt);
 }
 
 }  // namespace
