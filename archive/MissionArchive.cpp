@@ -108,7 +108,9 @@ void configure(SqliteConnection& db, ArchiveAccess access) {
         db.execute("PRAGMA cache_size = -262144");
         db.execute("PRAGMA journal_mode = WAL");
         // Every commit reaches the disk before it returns: a power cut loses
-        // at most the transaction still open.
+        // at most the transaction still open. NORMAL would not make an import
+        // faster: a commit of more than 1000 pages is copied into the file at
+        // once, and that checkpoint syncs the log first anyway.
         db.execute("PRAGMA synchronous = FULL");
     } else {
         db.execute("PRAGMA cache_size = -65536");
