@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "archive/ArchiveSchema.h"
 #include "archive/MissionArchive.h"
 #include "archive/SqliteConnection.h"
 
@@ -77,8 +78,11 @@ ArchiveReader::ArchiveReader(MissionArchive& archive)
 ArchiveReader::~ArchiveReader() = default;
 
 // A writer may convert a version-1 archive while this reader has it open:
-// from then on its receptions are read the new way.
+// from then on its receptions are read the new way. An archive of the
+// current version is not asked again (an export asks for every frame's
+// receptions).
 ArchiveReader::ReceptionStatements& ArchiveReader::receptionStatements() {
+    if (receptionStatements_->version >= ARCHIVE_SCHEMA_VERSION) return *receptionStatements_;
     int version = 0;
     {
         SqliteStatement& query = statements_->schemaVersion;
