@@ -124,7 +124,14 @@ std::string createArchive(const std::string& path) {
     ::unlink(building.c_str());
     try {
         SqliteConnection db(building, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE);
+        // Nobody sees the file before it is complete, and a half-made one is
+        // never moved into place: it is built without a journal and without
+        // syncing, and synced once by the switch to WAL (a journal cost four
+        // syncs per transaction, a tenth of the time of a first import).
+        db.execute("PRAGMA journal_mode = OFF");
+        db.execute("PRAGMA synchronous = OFF");
         createArchiveSchema(db);
+        db.execute("PRAGMA synchronous = FULL");
         db.execute("PRAGMA journal_mode = WAL");
     } catch (const SqliteError& error) {
         ::unlink(building.c_str());
