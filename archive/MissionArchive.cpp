@@ -106,6 +106,11 @@ void configure(SqliteConnection& db, ArchiveAccess access) {
         // index pages are not spilled and written again. Only what a
         // transaction uses is allocated.
         db.execute("PRAGMA cache_size = -262144");
+        // Debian's SQLite zeroes every byte a row leaves behind, also when
+        // B-tree balancing moves index entries between pages: half the
+        // zeroing of an import. The archive deletes nothing that must not be
+        // read again.
+        db.execute("PRAGMA secure_delete = OFF");
         db.execute("PRAGMA journal_mode = WAL");
         // Every commit reaches the disk before it returns: a power cut loses
         // at most the transaction still open. NORMAL would not make an import
