@@ -106,22 +106,30 @@ void KissCaptureReader::takeTimeFrame() {
         for (std::size_t k = 1; k < NUMERIC_TIME_FRAME_SIZE; ++k) {
             millis = millis << 8 | static_cast<std::uint8_t>(frame[k]);
         }
-        buffer.frameTime = kissTimeText(millis);
+        if (sink_) {
+            buffer.frameTime.clear();
+            timeMillis_ = millis;
+        } else {
+            buffer.frameTime = kissTimeText(millis);
+        }
         return;
     }
-    // A text time frame without a usable "UTC" leaves frameTime as it was.
-    if (auto text = run_.textTime()) buffer.frameTime = std::move(*text);
+    // A text time frame without a usable "UTC" leaves the time as it was.
+    if (auto text = run_.textTime()) {
+        buffer.frameTime = std::move(*text);
+        timeMillis_.reset();
+    }
 }
 
 void KissCaptureReader::decodeFrame() {
     if (sink_) {
         const FrameBuffer& buffer = core_.frameBuffer;
-        sink_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime, {}});
+        sink_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime, {}, timeMillis_});
         return;
     }
     if (tap_) {
         const FrameBuffer& buffer = core_.frameBuffer;
-        tap_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime, {}});
+        tap_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime, {}, std::nullopt});
     }
     const int notStoredBefore = core_.store.framesNotStored();
     try {

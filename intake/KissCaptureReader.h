@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +53,7 @@ private:
     TelemetryCore& core_;
     TelemetryFrameSink* sink_ = nullptr;
     TelemetryFrameSink* tap_ = nullptr;
+    std::optional<std::uint64_t> timeMillis_;  // the time of a numeric time frame, kept for the sink
     KissRun run_;
     ReadSummary summary_;
 };
