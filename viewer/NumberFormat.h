@@ -32,9 +32,6 @@ std::string formatZeroPadded(double value, int minimumDigits);
 // a signed exponent of at least two digits: 1.7E+308, 1E-05, 1.5E+15.
 std::string formatGeneral(double value, char decimalSeparator);
 
-// The value as the panel shows it in the display form; a value outside the
-// OFF/ON or CAN status list, and a channel without a form, in general number text.
-std::string formatInDisplayForm(DisplayForm form, double value, char decimalSeparator);
 
 // The user's decimal separator from LC_ALL, else LC_NUMERIC, else LANG; "," for a
 // language that writes a decimal comma (de, fr, ru, ...; de_CH and a few other
