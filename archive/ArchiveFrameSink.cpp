@@ -8,7 +8,7 @@ namespace skarna {
 
 void ArchiveFrameSink::takeFrame(const FoundFrame& frame) {
     if (!failure_.empty()) return;
-    const auto millis = receptionMillis(frame.frameTime);
+    const auto millis = frame.timeMillis ? receptionMillis(*frame.timeMillis) : receptionMillis(frame.frameTime);
     if (!millis) {
         ++withoutTime_;
         return;

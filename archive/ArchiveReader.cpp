@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "archive/ArchiveSchema.h"
 #include "archive/MissionArchive.h"
 #include "archive/SqliteConnection.h"
 
@@ -17,7 +18,39 @@ void copyFrame(const SqliteStatement& row, ArchivedFrame& frame) {
     std::memcpy(frame.bytes.data(), bytes.data(), std::min(bytes.size(), frame.bytes.size()));
 }
 
+// A frame's receptions: the earliest one in its row (none when its source is
+// 0), the others in the reception table. Version 1 kept them all in the table.
+constexpr const char* RECEPTIONS =
+    "SELECT r.time_ms, s.name, coalesce(t.name, '') FROM ("
+    "SELECT first_ms AS time_ms, source_id, station_id FROM frame WHERE id = ?1 AND source_id != 0 "
+    "UNION ALL SELECT time_ms, source_id, station_id FROM reception WHERE frame_id = ?1) r "
+    "JOIN source s ON s.id = r.source_id LEFT JOIN station t ON t.id = r.station_id ORDER BY r.time_ms, s.name";
+constexpr const char* RECEPTIONS_OF_VERSION_1 =
+    "SELECT r.time_ms, s.name, coalesce(t.name, '') FROM reception r JOIN source s ON s.id = r.source_id "
+    "LEFT JOIN station t ON t.id = r.station_id WHERE r.frame_id = ? ORDER BY r.time_ms, s.name";
+// Every frame of version 2 holds one reception in its row. (Only a frame of a
+// damaged version-1 archive, none of whose receptions was at its time, holds
+// none; counting those would read every frame row, which the window cannot
+// wait for on a large archive.)
+constexpr const char* OVERVIEW =
+    "SELECT (SELECT count(*) FROM frame), (SELECT count(*) FROM frame) + (SELECT count(*) FROM reception), "
+    "(SELECT min(first_ms) FROM frame), (SELECT max(first_ms) FROM frame)";
+constexpr const char* OVERVIEW_OF_VERSION_1 =
+    "SELECT (SELECT count(*) FROM frame), (SELECT count(*) FROM reception), "
+    "(SELECT min(first_ms) FROM frame), (SELECT max(first_ms) FROM frame)";
+
 }  // namespace
+
+// The statements that read receptions depend on the schema version.
+struct ArchiveReader::ReceptionStatements {
+    ReceptionStatements(SqliteConnection& db, int version)
+        : version(version),
+          receptions(db, version >= 2 ? RECEPTIONS : RECEPTIONS_OF_VERSION_1),
+          overview(db, version >= 2 ? OVERVIEW : OVERVIEW_OF_VERSION_1) {}
+    int version;
+    SqliteStatement receptions;
+    SqliteStatement overview;
+};
 
 struct ArchiveReader::Statements {
     explicit Statements(SqliteConnection& db)
@@ -25,30 +58,47 @@ struct ArchiveReader::Statements {
           newest(db, "SELECT id, first_ms, bytes FROM frame WHERE first_ms BETWEEN ? AND ? ORDER BY first_ms DESC, id DESC LIMIT ?"),
           inFileOrder(db, "SELECT first_ms, bytes FROM frame NOT INDEXED WHERE first_ms BETWEEN ? AND ?"),
           count(db, "SELECT count(*) FROM frame WHERE first_ms BETWEEN ? AND ?"),
-          receptions(db,
-                     "SELECT r.time_ms, s.name, coalesce(t.name, '') FROM reception r JOIN source s ON s.id = r.source_id "
-                     "LEFT JOIN station t ON t.id = r.station_id WHERE r.frame_id = ? ORDER BY r.time_ms, s.name"),
           newestTime(db, "SELECT max(first_ms) FROM frame"),
-          earlierTime(db, "SELECT max(first_ms) FROM frame WHERE first_ms < ?") {}
+          earlierTime(db, "SELECT max(first_ms) FROM frame WHERE first_ms < ?"),
+          schemaVersion(db, "PRAGMA user_version") {}
     SqliteStatement oldest;
     SqliteStatement newest;
     SqliteStatement inFileOrder;
     SqliteStatement count;
-    SqliteStatement receptions;
     SqliteStatement newestTime;
     SqliteStatement earlierTime;
+    SqliteStatement schemaVersion;
 };
 
 ArchiveReader::ArchiveReader(MissionArchive& archive)
-    : archive_(archive), statements_(std::make_unique<Statements>(archive.db())) {}
+    : archive_(archive),
+      statements_(std::make_unique<Statements>(archive.db())),
+      receptionStatements_(std::make_unique<ReceptionStatements>(archive.db(), archive.schemaVersion())) {}
 
 ArchiveReader::~ArchiveReader() = default;
 
+// A writer may convert a version-1 archive while this reader has it open:
+// from then on its receptions are read the new way. An archive of the
+// current version is not asked again (an export asks for every frame's
+// receptions).
+ArchiveReader::ReceptionStatements& ArchiveReader::receptionStatements() {
+    if (receptionStatements_->version >= ARCHIVE_SCHEMA_VERSION) return *receptionStatements_;
+    int version = 0;
+    {
+        SqliteStatement& query = statements_->schemaVersion;
+        StatementRun run(query);
+        if (query.step()) version = static_cast<int>(query.integer(0));
+    }
+    if (version != receptionStatements_->version) {
+        receptionStatements_ = std::make_unique<ReceptionStatements>(archive_.db(), version);
+    }
+    return *receptionStatements_;
+}
+
 ArchiveOverview ArchiveReader::overview() {
     ArchiveOverview overview;
-    SqliteStatement query(archive_.db(),
-                          "SELECT (SELECT count(*) FROM frame), (SELECT count(*) FROM reception), "
-                          "(SELECT min(first_ms) FROM frame), (SELECT max(first_ms) FROM frame)");
+    SqliteStatement& query = receptionStatements().overview;
+    StatementRun run(query);
     if (query.step()) {
         overview.frames = query.integer(0);
         overview.receptions = query.integer(1);
@@ -96,7 +146,7 @@ void ArchiveReader::scanFrames(const ArchivePeriod& period,
 }
 
 std::vector<Reception> ArchiveReader::receptionsOf(std::int64_t frameId) {
-    SqliteStatement& query = statements_->receptions;
+    SqliteStatement& query = receptionStatements().receptions;
     StatementRun run(query);
     query.bind(1, frameId);
     std::vector<Reception> receptions;

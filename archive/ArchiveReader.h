@@ -73,9 +73,13 @@ public:
     ArchivePeriod lastSpan(std::int64_t spanMs);
 
 private:
-    MissionArchive& archive_;
     struct Statements;
+    struct ReceptionStatements;
+    ReceptionStatements& receptionStatements();
+
+    MissionArchive& archive_;
     std::unique_ptr<Statements> statements_;
+    std::unique_ptr<ReceptionStatements> receptionStatements_;
 };
 
 }  // namespace skarna

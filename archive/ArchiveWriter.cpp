@@ -12,6 +12,9 @@ namespace {
 
 // A reception without a station keeps station 0, which names none.
 constexpr std::int64_t NO_STATION = 0;
+// A frame row whose source is 0 holds no reception (a frame archived by
+// version 1 whose receptions named none at its earliest time).
+constexpr std::int64_t NO_SOURCE = 0;
 
 // "INSERT ... VALUES (?, ?, ?), (?, ?, ?) ..." for `rows` rows of `row`.
 std::string manyRows(const char* head, const char* row, std::size_t rows, const char* tail = "") {
@@ -24,25 +27,23 @@ std::string manyRows(const char* head, const char* row, std::size_t rows, const 
 
 struct ArchiveWriter::Statements {
     explicit Statements(SqliteConnection& db)
-        : insertBatch(db, manyRows("INSERT OR IGNORE INTO frame (hash, first_ms, bytes) VALUES", "(?, ?, ?)", BATCH_SIZE,
-                                   " RETURNING id, hash, bytes")
+        : insertBatch(db, manyRows("INSERT OR IGNORE INTO frame (hash, first_ms, bytes, source_id, station_id) VALUES",
+                                   "(?, ?, ?, ?, ?)", BATCH_SIZE)
                               .c_str()),
-          insertFrame(db, "INSERT OR IGNORE INTO frame (hash, first_ms, bytes) VALUES (?, ?, ?)"),
-          findFrame(db, "SELECT id, first_ms, bytes FROM frame WHERE hash = ?"),
-          moveFirstTime(db, "UPDATE frame SET first_ms = ? WHERE id = ? AND first_ms > ?"),
-          insertReceptions(db, manyRows("INSERT OR IGNORE INTO reception (frame_id, time_ms, source_id, station_id) VALUES",
-                                        "(?, ?, ?, ?)", BATCH_SIZE)
-                                   .c_str()),
+          newestKeys(db, "SELECT hash FROM frame ORDER BY id DESC LIMIT ?"),
+          insertFrame(db, "INSERT OR IGNORE INTO frame (hash, first_ms, bytes, source_id, station_id) VALUES (?, ?, ?, ?, ?)"),
+          findFrame(db, "SELECT id, first_ms, source_id, station_id, bytes FROM frame WHERE hash = ?"),
+          moveFirstReception(db, "UPDATE frame SET first_ms = ?, source_id = ?, station_id = ? WHERE id = ?"),
           insertReception(db, "INSERT OR IGNORE INTO reception (frame_id, time_ms, source_id, station_id) VALUES (?, ?, ?, ?)"),
           findSource(db, "SELECT id FROM source WHERE name = ?"),
           insertSource(db, "INSERT INTO source (name) VALUES (?)"),
           findStation(db, "SELECT id FROM station WHERE name = ?"),
           insertStation(db, "INSERT INTO station (name) VALUES (?)") {}
     SqliteStatement insertBatch;
+    SqliteStatement newestKeys;
     SqliteStatement insertFrame;
     SqliteStatement findFrame;
-    SqliteStatement moveFirstTime;
-    SqliteStatement insertReceptions;
+    SqliteStatement moveFirstReception;
     SqliteStatement insertReception;
     SqliteStatement findSource;
     SqliteStatement insertSource;
@@ -142,94 +143,109 @@ void ArchiveWriter::flush() {
     } else {
         for (Pending& frame : pending_) fileOneByOne(frame);
     }
-    insertReceptions();
     pending_.clear();
 }
 
-// Most frames are new: one statement inserts the batch under their keys and
-// names the rows it inserted. A frame it did not insert (held already, or
-// another frame holds its key) is filed one by one.
+// Most frames are new: one statement inserts the batch, each row with the
+// reception that brought it, and SQLite numbers the rows after the newest
+// one (appending to the table costs no search, where a number of our own
+// would be looked up). When it inserted fewer rows than the batch holds, the
+// newest rows' keys tell which: rows are inserted in the batch's order, and
+// of the frames sharing a key only the first can have been inserted (a key
+// taken before the batch refuses them all). The others (held already, a
+// repeat within the batch, or another frame holds their key) are filed one
+// by one.
 void ArchiveWriter::insertNewFrames() {
     SqliteStatement& insert = statements_->insertBatch;
-    for (Pending& frame : pending_) frame.frameId = 0;
     {
         StatementRun run(insert);
         int index = 1;
         for (const Pending& frame : pending_) {
             insert.bind(index, std::int64_t{frame.hash}).bind(index + 1, frame.timeMs).bindBlob(index + 2, frame.bytes);
-            index += 3;
+            insert.bind(index + 3, frame.sourceId).bind(index + 4, frame.stationId);
+            index += 5;
         }
-        while (insert.step()) {
-            const std::int64_t hash = insert.integer(1);
-            const auto stored = insert.blob(2);
-            // The first frame of the batch with these bytes is the one inserted.
-            for (Pending& frame : pending_) {
-                if (frame.frameId == 0 && frame.hash == hash && stored.size() == frame.bytes.size() &&
-                    std::memcmp(stored.data(), frame.bytes.data(), stored.size()) == 0) {
-                    frame.frameId = insert.integer(0);
-                    ++counts_.newFrames;
-                    break;
-                }
-            }
+        insert.step();
+    }
+    const auto inserted = static_cast<std::size_t>(sqlite3_changes(archive_.db().handle()));
+    counts_.newFrames += static_cast<long long>(inserted);
+    counts_.newReceptions += static_cast<long long>(inserted);
+    if (inserted == pending_.size()) return;
+
+    std::vector<std::int64_t> keys;  // of the inserted rows, in the batch's order
+    {
+        SqliteStatement& newest = statements_->newestKeys;
+        StatementRun run(newest);
+        newest.bind(1, static_cast<std::int64_t>(inserted));
+        while (newest.step()) keys.push_back(newest.integer(0));
+    }
+    std::reverse(keys.begin(), keys.end());
+    auto next = keys.begin();
+    for (const Pending& frame : pending_) {
+        if (next != keys.end() && *next == frame.hash) {
+            ++next;
+        } else {
+            fileOneByOne(frame);
         }
     }
-    for (Pending& frame : pending_)
-        if (frame.frameId == 0) fileOneByOne(frame);
 }
 
 // A frame goes under its hash; when another frame holds that key, under the
 // next free one (keys are never given up, so the chain never breaks).
-void ArchiveWriter::fileOneByOne(Pending& frame) {
+void ArchiveWriter::fileOneByOne(const Pending& frame) {
     Statements& s = *statements_;
     for (std::int64_t key = frame.hash;; ++key) {
         {
             StatementRun run(s.insertFrame);
             s.insertFrame.bind(1, key).bind(2, frame.timeMs).bindBlob(3, frame.bytes);
+            s.insertFrame.bind(4, frame.sourceId).bind(5, frame.stationId);
             s.insertFrame.step();
         }
         if (sqlite3_changes(archive_.db().handle()) > 0) {
-            frame.frameId = sqlite3_last_insert_rowid(archive_.db().handle());
             ++counts_.newFrames;
+            ++counts_.newReceptions;
             return;
         }
         StatementRun run(s.findFrame);
         s.findFrame.bind(1, key);
         if (!s.findFrame.step()) throw SqliteError(SQLITE_CORRUPT, "a frame key was refused but is not in the archive");
-        const auto stored = s.findFrame.blob(2);
+        const auto stored = s.findFrame.blob(4);
         if (std::equal(stored.begin(), stored.end(), frame.bytes.begin(), frame.bytes.end())) {
-            frame.frameId = s.findFrame.integer(0);
             ++counts_.alreadyArchived;
-            if (frame.timeMs < s.findFrame.integer(1)) {
-                StatementRun move(s.moveFirstTime);
-                s.moveFirstTime.bind(1, frame.timeMs).bind(2, frame.frameId).bind(3, frame.timeMs);
-                s.moveFirstTime.step();
-            }
+            const StoredFirst first{s.findFrame.integer(0), s.findFrame.integer(1), s.findFrame.integer(2),
+                                    s.findFrame.integer(3)};
+            s.findFrame.reset();
+            addReception(first, frame);
             return;
         }
     }
 }
 
-void ArchiveWriter::insertReceptions() {
+// The frame's row holds its earliest reception; the reception table holds
+// the others. An earlier reception takes the row's place and the one it held
+// moves to the table; any other is added to the table unless it is there.
+void ArchiveWriter::addReception(const StoredFirst& first, const Pending& frame) {
+    Statements& s = *statements_;
     sqlite3* db = archive_.db().handle();
-    if (pending_.size() == BATCH_SIZE) {
-        SqliteStatement& insert = statements_->insertReceptions;
-        StatementRun run(insert);
-        int index = 1;
-        for (const Pending& frame : pending_) {
-            insert.bind(index, frame.frameId).bind(index + 1, frame.timeMs).bind(index + 2, frame.sourceId).bind(index + 3, frame.stationId);
-            index += 4;
+    const bool rowHolds = first.sourceId != NO_SOURCE;
+    if (rowHolds && frame.timeMs == first.timeMs && frame.sourceId == first.sourceId && frame.stationId == first.stationId) return;
+    if (frame.timeMs < first.timeMs) {
+        {
+            StatementRun run(s.moveFirstReception);
+            s.moveFirstReception.bind(1, frame.timeMs).bind(2, frame.sourceId).bind(3, frame.stationId).bind(4, first.frameId);
+            s.moveFirstReception.step();
         }
-        insert.step();
-        counts_.newReceptions += sqlite3_changes(db);
+        ++counts_.newReceptions;
+        if (!rowHolds) return;
+        StatementRun run(s.insertReception);
+        s.insertReception.bind(1, first.frameId).bind(2, first.timeMs).bind(3, first.sourceId).bind(4, first.stationId);
+        s.insertReception.step();
         return;
     }
-    SqliteStatement& insert = statements_->insertReception;
-    for (const Pending& frame : pending_) {
-        StatementRun run(insert);
-        insert.bind(1, frame.frameId).bind(2, frame.timeMs).bind(3, frame.sourceId).bind(4, frame.stationId);
-        insert.step();
-        counts_.newReceptions += sqlite3_changes(db);
-    }
+    StatementRun run(s.insertReception);
+    s.insertReception.bind(1, first.frameId).bind(2, frame.timeMs).bind(3, frame.sourceId).bind(4, frame.stationId);
+    s.insertReception.step();
+    counts_.newReceptions += sqlite3_changes(db);
 }
 
 }  // namespace skarna

@@ -33,7 +33,8 @@ struct ArchiveCounts {
 // capture file is imported in one (commit at its end); a live connection
 // commits once a second (commitIfDue), so a crash or power cut loses at most
 // the open transaction. Frames are written in batches of BATCH_SIZE, one
-// statement per batch, which halves SQLite's work per frame.
+// statement per batch, which halves SQLite's work per frame; a new frame's
+// row carries its reception, so that it costs no row in the reception table.
 class ArchiveWriter {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -74,7 +75,13 @@ private:
         std::int64_t timeMs;
         std::int64_t sourceId;
         std::int64_t stationId;
+    };
+    // What a frame's row says of its earliest reception.
+    struct StoredFirst {
         std::int64_t frameId;
+        std::int64_t timeMs;
+        std::int64_t sourceId;
+        std::int64_t stationId;
     };
 
     std::int64_t idOf(SqliteStatement& find, SqliteStatement& insert, std::map<std::string, std::int64_t, std::less<>>& known,
@@ -82,8 +89,8 @@ private:
     void begin();
     void flush();
     void insertNewFrames();
-    void fileOneByOne(Pending& frame);
-    void insertReceptions();
+    void fileOneByOne(const Pending& frame);
+    void addReception(const StoredFirst& first, const Pending& frame);
 
     MissionArchive& archive_;
     Clock clock_;

@@ -22,6 +22,38 @@ std::uint32_t bigEndian(const unsigned char* bytes, std::size_t count) {
     return value;
 }
 
+std::string versionRefusal(std::int32_t version) {
+    if (version > ARCHIVE_SCHEMA_VERSION) {
+        return "is an archive of a newer version (schema " + std::to_string(version) + "; this program reads up to " +
+               std::to_string(ARCHIVE_SCHEMA_VERSION) + ")";
+    }
+    if (version < 1) return "is a damaged archive (no schema version)";
+    return {};
+}
+
+int schemaVersionOf(SqliteConnection& db) {
+    SqliteStatement version(db, "PRAGMA user_version");
+    return version.step() ? static_cast<int>(version.integer(0)) : 0;
+}
+
+// An archive of an older version opened for writing is brought to the
+// current one first, in one transaction, so that a crash leaves it as it was.
+// The version is read again under the write lock: another program may have
+// converted it meanwhile. `version` becomes the current one.
+std::string upgrade(SqliteConnection& db, int& version) {
+    try {
+        db.execute("BEGIN IMMEDIATE");
+        if (schemaVersionOf(db) < ARCHIVE_SCHEMA_VERSION) upgradeArchiveSchema(db);
+        db.execute("COMMIT");
+    } catch (const SqliteError& error) {
+        sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        return "is an archive of version " + std::to_string(version) + " that cannot be converted to version " +
+               std::to_string(ARCHIVE_SCHEMA_VERSION) + " (" + error.what() + ")";
+    }
+    version = ARCHIVE_SCHEMA_VERSION;
+    return {};
+}
+
 // What the first 100 bytes of the file say, checked before SQLite opens it, so
 // that SQLite never touches (and WAL mode never converts) a file that is not ours.
 std::string headerRefusal(const std::string& path, std::int64_t fileSize) {
@@ -43,12 +75,9 @@ std::string headerRefusal(const std::string& path, std::int64_t fileSize) {
     if (applicationId != static_cast<std::uint32_t>(ARCHIVE_APPLICATION_ID)) {
         return "is not a Skarna-1 archive (an SQLite database of another program)";
     }
-    const std::uint32_t version = bigEndian(&header[60], 4);
-    if (version > static_cast<std::uint32_t>(ARCHIVE_SCHEMA_VERSION)) {
-        return "is an archive of a newer version (schema " + std::to_string(version) + "; this program reads up to " +
-               std::to_string(ARCHIVE_SCHEMA_VERSION) + ")";
+    if (std::string refusal = versionRefusal(static_cast<std::int32_t>(bigEndian(&header[60], 4))); !refusal.empty()) {
+        return refusal;
     }
-    if (version < 1) return "is a damaged archive (no schema version)";
     std::int64_t pageSize = bigEndian(&header[16], 2);
     if (pageSize == 1) pageSize = 65536;
     const bool pageCountValid = bigEndian(&header[92], 4) == bigEndian(&header[96], 4);
@@ -77,9 +106,16 @@ void configure(SqliteConnection& db, ArchiveAccess access) {
         // index pages are not spilled and written again. Only what a
         // transaction uses is allocated.
         db.execute("PRAGMA cache_size = -262144");
+        // Debian's SQLite zeroes every byte a row leaves behind, also when
+        // B-tree balancing moves index entries between pages: half the
+        // zeroing of an import. The archive deletes nothing that must not be
+        // read again.
+        db.execute("PRAGMA secure_delete = OFF");
         db.execute("PRAGMA journal_mode = WAL");
         // Every commit reaches the disk before it returns: a power cut loses
-        // at most the transaction still open.
+        // at most the transaction still open. NORMAL would not make an import
+        // faster: a commit of more than 1000 pages is copied into the file at
+        // once, and that checkpoint syncs the log first anyway.
         db.execute("PRAGMA synchronous = FULL");
     } else {
         db.execute("PRAGMA cache_size = -65536");
@@ -93,7 +129,14 @@ std::string createArchive(const std::string& path) {
     ::unlink(building.c_str());
     try {
         SqliteConnection db(building, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE);
+        // Nobody sees the file before it is complete, and a half-made one is
+        // never moved into place: it is built without a journal and without
+        // syncing, and synced once by the switch to WAL (a journal cost four
+        // syncs per transaction, a tenth of the time of a first import).
+        db.execute("PRAGMA journal_mode = OFF");
+        db.execute("PRAGMA synchronous = OFF");
         createArchiveSchema(db);
+        db.execute("PRAGMA synchronous = FULL");
         db.execute("PRAGMA journal_mode = WAL");
     } catch (const SqliteError& error) {
         ::unlink(building.c_str());
@@ -139,9 +182,16 @@ ArchiveOpening MissionArchive::open(const std::string& path, ArchiveAccess acces
                 return {nullptr, refusalOf(path, "is a damaged archive (" + std::string(check.text(0)) + ")")};
             }
         }
-        if (!hasArchiveSchema(*db)) return {nullptr, refusalOf(path, "is a damaged archive (tables missing)")};
+        // The header may lag behind a write-ahead log that is not yet copied
+        // back: the version SQLite reads is the one that counts.
+        int version = schemaVersionOf(*db);
+        if (std::string refusal = versionRefusal(version); !refusal.empty()) return {nullptr, refusalOf(path, refusal)};
+        if (!hasArchiveSchema(*db, version)) return {nullptr, refusalOf(path, "is a damaged archive (tables missing)")};
         configure(*db, access);
-        return {std::unique_ptr<MissionArchive>(new MissionArchive(path, access, std::move(db))), {}};
+        if (access == ArchiveAccess::Write && version < ARCHIVE_SCHEMA_VERSION) {
+            if (std::string failure = upgrade(*db, version); !failure.empty()) return {nullptr, refusalOf(path, failure)};
+        }
+        return {std::unique_ptr<MissionArchive>(new MissionArchive(path, access, version, std::move(db))), {}};
     } catch (const SqliteError& error) {
         return {nullptr, refusalOf(path, std::string("is a damaged archive (") + error.what() + ")")};
     }

@@ -29,7 +29,8 @@ struct ArchiveOpening {
 // The archive file: one SQLite connection in WAL mode, so that readers go on
 // reading while a writer commits. A file that is not an archive, one of a
 // newer schema, a truncated or damaged one is refused before SQLite writes
-// anything to it; a file that cannot be written is refused for Write.
+// anything to it; a file that cannot be written is refused for Write. An
+// archive of version 1 is read as it is and converted when opened for Write.
 class MissionArchive {
 public:
     static ArchiveOpening open(const std::string& path, ArchiveAccess access);
@@ -39,13 +40,17 @@ public:
     SqliteConnection& db() { return *db_; }
     const std::string& path() const { return path_; }
     bool writable() const { return access_ == ArchiveAccess::Write; }
+    // The version of the tables: ARCHIVE_SCHEMA_VERSION, or 1 for an older
+    // archive opened for reading (one opened for writing is converted).
+    int schemaVersion() const { return schemaVersion_; }
 
 private:
-    MissionArchive(std::string path, ArchiveAccess access, std::unique_ptr<SqliteConnection> db)
-        : path_(std::move(path)), access_(access), db_(std::move(db)) {}
+    MissionArchive(std::string path, ArchiveAccess access, int schemaVersion, std::unique_ptr<SqliteConnection> db)
+        : path_(std::move(path)), access_(access), schemaVersion_(schemaVersion), db_(std::move(db)) {}
 
     std::string path_;
     ArchiveAccess access_;
+    int schemaVersion_;
     std::unique_ptr<SqliteConnection> db_;
 };
 

@@ -83,6 +83,13 @@ std::optional<std::int64_t> receptionMillis(std::string_view text) {
     return ((days * 24 + hour) * 60 + minute) * 60000 + second * 1000 + millis;
 }
 
+std::optional<std::int64_t> receptionMillis(std::uint64_t numericTime) {
+    // The text of a later time has a year of seven digits.
+    static const auto FIRST_REFUSED = static_cast<std::uint64_t>(daysFromCivil(1'000'000, 1, 1)) * 86'400'000;
+    if (numericTime >= FIRST_REFUSED) return std::nullopt;
+    return static_cast<std::int64_t>(numericTime);
+}
+
 std::string receptionTimeText(std::int64_t millis) {
     return kissTimeText(millis < 0 ? 0 : static_cast<std::uint64_t>(millis));
 }

@@ -14,6 +14,9 @@ namespace skarna {
 // fraction of a second gives its milliseconds (digits after the third are
 // dropped). None for any other text, or a date or time that does not exist.
 std::optional<std::int64_t> receptionMillis(std::string_view frameTime);
+// The same for the milliseconds of a numeric KISS time frame, without their
+// text: taken when their text would be (years up to 999999).
+std::optional<std::int64_t> receptionMillis(std::uint64_t numericTime);
 
 // The text a record decoded from the archive is stamped with: the time of the
 // frame's earliest reception as "YYYY-MM-DD HH:MM:SS.mmm UTC", the form of a

@@ -120,14 +120,21 @@ void KissCaptureReader::takeTimeFrame(const Run& run, const KissRun* assembled) 
         std::uint64_t millis;
         std::memcpy(&millis, frame.data() + 1, 8);
         if constexpr (std::endian::native == std::endian::little) millis = __builtin_bswap64(millis);
-        pendingMillis_ = millis;
-        timePending_ = true;
+        if (sink_) {
+            // A sink takes the milliseconds themselves, without a text.
+            core_.frameBuffer.frameTime.clear();
+            timeMillis_ = millis;
+        } else {
+            pendingMillis_ = millis;
+            timePending_ = true;
+        }
         return;
     }
-    // A text time frame without a usable "UTC" leaves frameTime as it was.
+    // A text time frame without a usable "UTC" leaves the time as it was.
     if (auto text = assembled ? assembled->textTime() : textTimeIn(run.kept)) {
         core_.frameBuffer.frameTime = *text;
         timePending_ = false;
+        timeMillis_.reset();
     }
 }
 
@@ -155,12 +162,13 @@ void KissCaptureReader::decodeFrame() {
     if (sink_ || tap_) {
         writePendingTime();
         const FrameBuffer& buffer = core_.frameBuffer;
-        const FoundFrame found{std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime, {}};
         if (sink_) {
-            sink_->takeFrame(found);
+            sink_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime, {},
+                              timeMillis_});
             return;
         }
-        tap_->takeFrame(found);
+        tap_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime, {},
+                         std::nullopt});
     }
     if (core_.store.full()) {
         // The frame's records would not fit: it is only counted.

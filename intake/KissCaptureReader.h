@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -70,6 +71,7 @@ private:
     TelemetryCore& core_;
     TelemetryFrameSink* sink_ = nullptr;
     TelemetryFrameSink* tap_ = nullptr;
+    std::optional<std::uint64_t> timeMillis_;  // the time of a numeric time frame, kept for the sink
     KissRun run_;
     ReadSummary summary_;
     std::uint64_t pendingMillis_ = 0;  // of the numeric time frame not yet written into frameTime

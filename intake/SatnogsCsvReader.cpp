@@ -259,12 +259,12 @@ void SatnogsCsvReader::takeLine(std::string_view line) {
     ++summary_.telemetryFrames;
     if (sink_) {
         sink_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime,
-                          stationOfLine(line)});
+                          stationOfLine(line), std::nullopt});
         return;
     }
     if (tap_) {
         tap_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime,
-                         stationOfLine(line)});
+                         stationOfLine(line), std::nullopt});
     }
     if (core_.store.full()) {
         // The frame's records would not fit: it is only counted.

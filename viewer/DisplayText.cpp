@@ -29,4 +29,9 @@ std::optional<std::string> displayText(DisplayForm form, double value, char deci
     return std::nullopt;
 }
 
+std::string formatInDisplayForm(DisplayForm form, double value, char decimalSeparator) {
+    if (auto text = displayText(form, value, decimalSeparator)) return *std::move(text);
+    return formatGeneral(value, decimalSeparator);
+}
+
 }  // namespace skarna

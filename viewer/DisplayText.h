@@ -13,4 +13,8 @@ namespace skarna {
 // text of an earlier record.
 std::optional<std::string> displayText(DisplayForm form, double value, char decimalSeparator);
 
+// The value in its display form where the form has a text for it, else in
+// general number text (a chart's hover text, which has no earlier text to keep).
+std::string formatInDisplayForm(DisplayForm form, double value, char decimalSeparator);
+
 }  // namespace skarna

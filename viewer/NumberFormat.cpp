@@ -394,25 +394,4 @@ char decimalSeparatorFromEnvironment() {
     return '.';
 }
 
-std::string formatInDisplayForm(DisplayForm form, double value, char decimalSeparator) {
-    static const char* const CAN_STATUS[] = {"OK", "ABORTED", "TIMEOUT", "UNKNOWN"};
-    switch (form) {
-    case DisplayForm::Whole: return formatWhole(value);
-    case DisplayForm::TwoDecimals: return formatTwoDecimals(value, decimalSeparator);
-    case DisplayForm::Floor: return formatFloor(value);
-    case DisplayForm::Hex: return formatHex(value);
-    case DisplayForm::Hex0: return formatHex0(value);
-    case DisplayForm::OffOn:
-        if (value == 0) return "OFF";
-        if (value == 1) return "ON";
-        break;
-    case DisplayForm::CanStatus:
-        for (int code = 0; code < 4; ++code)
-            if (value == code) return CAN_STATUS[code];
-        break;
-    case DisplayForm::None: break;
-    }
-    return formatGeneral(value, decimalSeparator);
-}
-
 }  // namespace skarna

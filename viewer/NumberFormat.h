@@ -39,9 +39,6 @@ void appendGeneral(std::string& text, double value, char decimalSeparator);
 inline constexpr std::size_t GENERAL_TEXT_ROOM = 48;
 char* writeGeneral(char* out, double value, char decimalSeparator);
 
-// The value as the panel shows it in the display form; a value outside the
-// OFF/ON or CAN status list, and a channel without a form, in general number text.
-std::string formatInDisplayForm(DisplayForm form, double value, char decimalSeparator);
 
 // The user's decimal separator from LC_ALL, else LC_NUMERIC, else LANG; "," for a
 // language that writes a decimal comma (de, fr, ru, ...; de_CH and a few other

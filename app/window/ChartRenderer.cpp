@@ -13,7 +13,7 @@
 #include <qcustomplot.h>
 
 #include "app/window/WindowFonts.h"
-#include "viewer/NumberFormat.h"
+#include "viewer/DisplayText.h"
 
 namespace skarna::window {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "ArchiveFixtures.h"
 #include "archive/ArchiveImport.h"
+#include "archive/ArchiveSchema.h"
 
 namespace skarna {
 namespace {
@@ -49,7 +50,7 @@ TEST(ArchiveFile, ForeignDamagedAndNewerFilesAreRefusedAndLeftAsTheyWere) {
     for (std::size_t page = 16384; page < bytes.size(); page += 16384)
         for (std::size_t i = page; i < page + 64; ++i) damagedPage[i] = '\x55';
     std::string newer = bytes;
-    newer[63] = 2;  // user_version 2
+    newer[63] = static_cast<char>(ARCHIVE_SCHEMA_VERSION + 1);  // user_version, the header's low byte
 
     const struct {
         const char* name;
@@ -62,7 +63,7 @@ TEST(ArchiveFile, ForeignDamagedAndNewerFilesAreRefusedAndLeftAsTheyWere) {
          "another program"},
         {"truncated archive", folder.put("cut.db", bytes.substr(0, bytes.size() - 5000)), "truncated"},
         {"damaged page", folder.put("damaged.db", damagedPage), "damaged"},
-        {"newer schema", folder.put("newer.db", newer), "newer version (schema 2"},
+        {"newer schema", folder.put("newer.db", newer), "newer version (schema 3"},
         {"directory", folder.path(), "directory"},
     };
     for (const auto& c : cases) {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "ArchiveFixtures.h"
 #include "archive/ArchiveImport.h"
 #include "archive/FrameHash.h"
 #include "archive/ReceptionTime.h"
 #include "archive/SqliteConnection.h"
+#include "intake/KissTimeText.h"
 
 namespace skarna {
 namespace {
@@ -105,6 +108,72 @@ TEST_F(ArchiveImport, RepeatedFrameInOneFileIsOneFrameWithTwoReceptions) {
     EXPECT_EQ(reader->receptionsOf(frames[0].id).size(), 2u);
 }
 
+// Whole batches in which new frames mix with frames held already (heard
+// later, heard earlier) and with repeats from earlier in the same file, some
+// in the same millisecond: each frame is filed once, each reception once, and
+// the earliest reception gives the frame's time.
+TEST_F(ArchiveImport, FullBatchesMixingNewHeldAndRepeatedFramesKeepEveryReceptionOnce) {
+    constexpr int HELD = 70;
+    std::vector<TimedFrame> first;
+    for (int n = 1; n <= HELD; ++n) first.push_back({T0 + n * 1000, numberedFrame(n)});
+    import("first.kss", test::kissCapture(first), CaptureKind::Kiss);
+
+    // What the archive must hold afterwards: frame number -> its receptions.
+    std::map<int, std::set<std::pair<std::int64_t, std::string>>> expected;
+    for (int n = 1; n <= HELD; ++n) expected[n].insert({T0 + n * 1000, "first.kss"});
+    const auto model = [&](int number, std::int64_t ms) { return expected[number].insert({ms, "second.kss"}).second; };
+
+    std::vector<TimedFrame> second;
+    std::vector<std::pair<int, std::int64_t>> newHere;
+    long long newReceptions = 0;
+    const int lines = 3 * static_cast<int>(ArchiveWriter::BATCH_SIZE) + 5;
+    for (int i = 0; i < lines; ++i) {
+        int number = 0;
+        std::int64_t ms = 0;
+        switch (i % 4) {
+            case 0:  // new
+                number = 1000 + i;
+                ms = T0 + 100'000 + i;
+                newHere.push_back({number, ms});
+                break;
+            case 1:  // held, heard later
+                number = i % HELD + 1;
+                ms = T0 + 500'000 + i;
+                break;
+            case 2:  // held, heard before anyone else
+                number = i % HELD + 1;
+                ms = T0 - i;
+                break;
+            default:  // new earlier in this file: the same reception again, or a later one
+                number = newHere.back().first;
+                ms = newHere.back().second + (i % 8 == 3 ? 0 : 7);
+                break;
+        }
+        second.push_back({ms, numberedFrame(number)});
+        newReceptions += model(number, ms) ? 1 : 0;
+    }
+    const ImportSummary summary = import("second.kss", test::kissCapture(second), CaptureKind::Kiss);
+    EXPECT_EQ(summary.failure, "");
+    EXPECT_EQ(summary.frames, lines);
+    EXPECT_EQ(summary.newFrames, static_cast<long long>(newHere.size()));
+    EXPECT_EQ(summary.alreadyArchived, lines - static_cast<long long>(newHere.size()));
+    EXPECT_EQ(summary.newReceptions, newReceptions);
+
+    const auto frames = allFrames();
+    ASSERT_EQ(frames.size(), expected.size());
+    long long receptions = 0;
+    for (const ArchivedFrame& frame : frames) {
+        const int number = frame.bytes[17] | frame.bytes[18] << 8;  // numberedFrame's positions 18 and 19
+        const auto& heard = expected.at(number);
+        receptions += static_cast<long long>(heard.size());
+        EXPECT_EQ(frame.firstMs, heard.begin()->first) << "frame " << number;
+        std::set<std::pair<std::int64_t, std::string>> read;
+        for (const Reception& r : reader->receptionsOf(frame.id)) read.insert({r.timeMs, r.source});
+        EXPECT_EQ(read, heard) << "frame " << number;
+    }
+    EXPECT_EQ(reader->overview().receptions, receptions);
+}
+
 TEST_F(ArchiveImport, FramesWithoutATimeAreCountedAndNotArchived) {
     // A frame before the capture's first time frame, and an export line whose time is damaged.
     const ImportSummary kiss = import("pass.kss",
@@ -169,6 +238,18 @@ TEST(ReceptionTime, TimeTextsOfTheCapturesAreReadAsUtcMilliseconds) {
     for (const auto& c : cases) EXPECT_EQ(receptionMillis(c.text), c.ms) << c.text;
     // The text a record is stamped with reads back as the same time.
     EXPECT_EQ(receptionMillis(receptionTimeText(1'606'415'516'007)), 1'606'415'516'007);
+}
+
+// A numeric time frame's milliseconds are taken without their text, and give
+// what its text would: the same time, or none from year 1000000 on.
+TEST(ReceptionTime, NumericTimeFrameGivesWhatItsTextWould) {
+    constexpr std::uint64_t YEAR_1000000 = 31'494'784'780'800'000;
+    for (const std::uint64_t ms : {std::uint64_t{0}, std::uint64_t{1'606'415'516'007}, YEAR_1000000 - 1, YEAR_1000000,
+                                   std::uint64_t{1} << 63, ~std::uint64_t{0}}) {
+        EXPECT_EQ(receptionMillis(ms), receptionMillis(kissTimeText(ms))) << ms;
+    }
+    EXPECT_EQ(receptionMillis(YEAR_1000000 - 1), static_cast<std::int64_t>(YEAR_1000000 - 1));
+    EXPECT_EQ(receptionMillis(YEAR_1000000), std::nullopt);
 }
 
 }  // namespace

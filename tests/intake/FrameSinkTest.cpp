@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,14 @@ struct Taken {
     std::string bytes;
     std::string time;
     std::string station;
+    std::optional<std::uint64_t> millis;
 };
 
 class CollectingSink final : public TelemetryFrameSink {
 public:
     void takeFrame(const FoundFrame& frame) override {
         frames.push_back({std::string(frame.bytes.begin(), frame.bytes.end()), std::string(frame.frameTime),
-                          std::string(frame.station)});
+                          std::string(frame.station), frame.timeMillis});
     }
     std::vector<Taken> frames;
 };
@@ -48,15 +50,25 @@ TEST(FrameSink, KissFramesGoToTheSinkWithTheirTimeAndNothingIsDecoded) {
     CollectingSink sink;
     KissCaptureReader reader(*core);
     reader.setFrameSink(&sink);
-    const ReadSummary summary = reader.readCaptureBytes(kissTimeFrame(1606415516007ULL) + kissTelemetryFrame(EPS) +
-                                                        kissTelemetryFrame(TEXT));
+    // A numeric time frame gives its milliseconds, a text one its text, whichever came last.
+    const ReadSummary summary = reader.readCaptureBytes(
+        kissTimeFrame(1606415516007ULL) + kissTelemetryFrame(EPS) + kissTelemetryFrame(TEXT) +
+        test::kissFrame("\x09" "abcdefghijklmnopqrstuvw" "UTC") + kissTelemetryFrame(EPS) + kissTimeFrame(1606415530000ULL) +
+        kissTelemetryFrame(TEXT));
 
-    ASSERT_EQ(sink.frames.size(), 2u);
+    ASSERT_EQ(sink.frames.size(), 4u);
     EXPECT_EQ(sink.frames[0].bytes, EPS.text());
     EXPECT_EQ(sink.frames[1].bytes, TEXT.text());
-    EXPECT_EQ(sink.frames[1].time, "2020-11-26 18:31:56.007 UTC");
-    EXPECT_EQ(sink.frames[1].station, "");
-    EXPECT_EQ(summary.telemetryFrames, 2);
+    for (int k : {0, 1}) {
+        EXPECT_EQ(sink.frames[k].millis, 1606415516007ULL);
+        EXPECT_EQ(sink.frames[k].time, "");
+        EXPECT_EQ(sink.frames[k].station, "");
+    }
+    EXPECT_EQ(sink.frames[2].millis, std::nullopt);
+    EXPECT_EQ(sink.frames[2].time, "\x09" "abcdefghijklmnopqrstuvwUTC");
+    EXPECT_EQ(sink.frames[3].millis, 1606415530000ULL);
+    EXPECT_EQ(sink.frames[3].time, "");
+    EXPECT_EQ(summary.telemetryFrames, 4);
     EXPECT_EQ(core->store.count(ChannelGroup::Beacon), 0);
     EXPECT_EQ(core->store.count(ChannelGroup::Eps), 0);
 }
@@ -112,8 +124,16 @@ TEST(FrameSink, AFullStoreHidesNoFrameFromATapOrASink) {
             ASSERT_EQ(sink.frames.size(), 2u);
             EXPECT_EQ(sink.frames[0].bytes, TEXT.text());
             EXPECT_EQ(sink.frames[1].bytes, EPS.text());
-            EXPECT_EQ(sink.frames[0].time, kiss ? "2020-11-26 18:31:56.007 UTC" : "2026-11-29 09:53:03");
-            EXPECT_EQ(sink.frames[1].time, kiss ? "2020-11-26 18:31:57.250 UTC" : "2026-11-29 09:53:05");
+            if (kiss && asSink) {
+                // A sink takes a numeric time frame's milliseconds, not its text.
+                EXPECT_EQ(sink.frames[0].millis, 1606415516007ULL);
+                EXPECT_EQ(sink.frames[1].millis, 1606415517250ULL);
+                EXPECT_EQ(sink.frames[1].time, "");
+            } else {
+                EXPECT_EQ(sink.frames[0].time, kiss ? "2020-11-26 18:31:56.007 UTC" : "2026-11-29 09:53:03");
+                EXPECT_EQ(sink.frames[1].time, kiss ? "2020-11-26 18:31:57.250 UTC" : "2026-11-29 09:53:05");
+                EXPECT_EQ(sink.frames[1].millis, std::nullopt);
+            }
             EXPECT_EQ(sink.frames[1].station, kiss ? "" : "Lindvik VHF");
             EXPECT_EQ(summary.framesNotStored, asSink ? 0 : 2);
         }
