@@ -21,11 +21,13 @@
 #include "archive/MissionChart.h"
 #include "decode/SubsystemDecoders.h"
 #include "decode/TelemetryCore.h"
-#include "intake/KissRun.h"
+
+#include "BenchCaptures.h"
 
 namespace {
 
 using namespace skarna;
+using bench::appendBetweenFends;
 
 constexpr int MISSION_FRAMES = 1'000'000;
 constexpr int IMPORT_FRAMES = 200'000;
@@ -36,25 +38,6 @@ constexpr int CHART_WIDTH = 1000;
 constexpr int NEWEST_SHOWN = 10000;
 
 namespace fs = std::filesystem;
-
-void appendEscaped(std::string& capture, std::uint8_t byte) {
-    if (byte == FEND) {
-        capture += static_cast<char>(FESC);
-        capture += static_cast<char>(TFEND);
-    } else if (byte == FESC) {
-        capture += static_cast<char>(FESC);
-        capture += static_cast<char>(TFESC);
-    } else {
-        capture += static_cast<char>(byte);
-    }
-}
-
-template <std::size_t N>
-void appendKissFrame(std::string& capture, const std::array<std::uint8_t, N>& frame) {
-    capture += static_cast<char>(FEND);
-    for (const std::uint8_t byte : frame) appendEscaped(capture, byte);
-    capture += static_cast<char>(FEND);
-}
 
 // Frame number n of the mission: random bytes with the Data Type of a beacon,
 // EPS or OBC frame in turn, its number in the operational time so that every
@@ -81,8 +64,8 @@ std::string missionCapture(std::int64_t first, std::int64_t count) {
         const auto millis = static_cast<std::uint64_t>(MISSION_START_MS + n * FRAME_SPACING_MS);
         std::array<std::uint8_t, 9> time{9};
         for (int k = 1; k <= 8; ++k) time[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(millis >> (64 - 8 * k));
-        appendKissFrame(capture, time);
-        appendKissFrame(capture, missionFrame(n));
+        appendBetweenFends(capture, time);
+        appendBetweenFends(capture, missionFrame(n));
     }
     return capture;
 }

@@ -11,26 +11,23 @@ constexpr std::uint32_t SEED = 20221123;
 constexpr std::uint64_t FIRST_MILLIS = 1669211109000;  // 2022-11-23 13:45:09 UTC
 constexpr std::uint64_t MILLIS_BETWEEN_FRAMES = 10007;
 
-void appendEscaped(std::string& capture, std::uint8_t byte) {
-    if (byte == FEND) {
-        capture += static_cast<char>(FESC);
-        capture += static_cast<char>(TFEND);
-    } else if (byte == FESC) {
-        capture += static_cast<char>(FESC);
-        capture += static_cast<char>(TFESC);
-    } else {
-        capture += static_cast<char>(byte);
-    }
-}
-
-template <std::size_t N>
-void appendBetweenFends(std::string& capture, const std::array<std::uint8_t, N>& frame) {
-    capture += static_cast<char>(FEND);
-    for (const std::uint8_t byte : frame) appendEscaped(capture, byte);
-    capture += static_cast<char>(FEND);
-}
-
 }  // namespace
+
+void appendBetweenFends(std::string& capture, std::span<const std::uint8_t> frame) {
+    capture += static_cast<char>(FEND);
+    for (const std::uint8_t byte : frame) {
+        if (byte == FEND) {
+            capture += static_cast<char>(FESC);
+            capture += static_cast<char>(TFEND);
+        } else if (byte == FESC) {
+            capture += static_cast<char>(FESC);
+            capture += static_cast<char>(TFESC);
+        } else {
+            capture += static_cast<char>(byte);
+        }
+    }
+    capture += static_cast<char>(FEND);
+}
 
 BenchCaptureWriter::BenchCaptureWriter(std::span<const FrameKind> kinds)
     : kinds_(kinds), random_(SEED), millis_(FIRST_MILLIS) {}

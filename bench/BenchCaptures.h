@@ -13,6 +13,10 @@ enum class FrameKind { Beacon, Eps, Obc };
 // The frame kinds of the "mixed" captures, taken in turn.
 inline constexpr FrameKind MIXED_KINDS[] = {FrameKind::Beacon, FrameKind::Eps, FrameKind::Obc};
 
+// One KISS frame as a capture holds it: between two FENDs, FEND and FESC in
+// its bytes escaped.
+void appendBetweenFends(std::string& capture, std::span<const std::uint8_t> frame);
+
 // Writes the telemetry frames that the benchmarks and the timing script read:
 // random bytes everywhere (FEND and FESC included, so escapes occur as in real
 // captures), with the fields that steer decoding set to each kind's values,
