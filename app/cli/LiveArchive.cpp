@@ -62,6 +62,9 @@ bool LiveArchive::finish(std::FILE* out) {
             sayFailure(error.what());
         }
     }
+    // After a failure the counts would include what was rolled back; the
+    // reason has been said on stderr.
+    if (failed_) return false;
     const ArchiveCounts& counts = writer_->counts();
     std::fprintf(out, "archive %s: %s frames, %s new, %s already archived; %s receptions added", path_.c_str(),
                  groupedCount(counts.frames).c_str(), groupedCount(counts.newFrames).c_str(),
@@ -69,7 +72,7 @@ bool LiveArchive::finish(std::FILE* out) {
     const long long withoutTime = importedWithoutTime_ + sink_->framesWithoutTime();
     if (withoutTime > 0) std::fprintf(out, "; %s frames without a time not archived", groupedCount(withoutTime).c_str());
     std::fputs("\n", out);
-    return !failed_;
+    return true;
 }
 
 void LiveArchive::sayFailure(const std::string& reason) {
