@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "SplitMix64.h"
+
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
@@ -42,17 +44,11 @@ constexpr int FRAME_SIZE = 272;
 // ---------------------------------------------------------------------------
 // Numbers
 
-// splitmix64: small, fast and the same on every platform.
-class Random {
+// The generator's numbers, in the shapes this tool draws them.
+class Random : public SplitMix64 {
 public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
+    using SplitMix64::SplitMix64;
 
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
     double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
     double uniform(double low, double high) { return low + (high - low) * uniform(); }
     bool chance(double p) { return uniform() < p; }
@@ -62,9 +58,6 @@ public:
         const double u2 = uniform();
         return sigma * std::sqrt(-2 * std::log(u1)) * std::cos(2 * PI * u2);
     }
-
-private:
-    std::uint64_t state_;
 };
 
 struct Vec3 {

@@ -48,6 +48,8 @@
 #include <string>
 #include <vector>
 
+#include "SplitMix64.h"
+
 namespace {
 
 constexpr int FRAME_SIZE = 272;
@@ -65,17 +67,11 @@ constexpr int STORE_CAPACITY = 10000;
 // ---------------------------------------------------------------------------
 // Numbers
 
-// splitmix64: small, fast and the same on every platform.
-class Random {
+// The generator's numbers, in the shapes this tool draws them.
+class Random : public SplitMix64 {
 public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
+    using SplitMix64::SplitMix64;
 
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
     // A whole number from low to high, both included.
     std::int64_t between(std::int64_t low, std::int64_t high) {
         return low + static_cast<std::int64_t>(next() % static_cast<std::uint64_t>(high - low + 1));
@@ -87,9 +83,6 @@ public:
     T pick(std::initializer_list<T> choices) {
         return choices.begin()[next() % choices.size()];
     }
-
-private:
-    std::uint64_t state_;
 };
 
 // ---------------------------------------------------------------------------
