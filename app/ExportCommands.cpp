@@ -39,8 +39,10 @@ std::size_t recordsIn(const std::string& csvPath) {
 }
 
 // An existing export that holds more records than the new one is replaced only
-// when the user agrees; the outcome when the user declined.
+// when the user agrees; the outcome when the user declined. Without a user to
+// ask, the export is written as asked and the earlier file is not read.
 std::optional<ExportOutcome> declinedAsEmptier(DecoderSession& session, const std::optional<std::string>& requestedPath) {
+    if (!session.platform.messages->hasUserToAsk()) return std::nullopt;
     const auto path = exportPathFor(session.exportTarget(requestedPath), "csv");
     if (!path) return std::nullopt;
     const std::size_t earlier = recordsIn(*path);

@@ -15,6 +15,7 @@ public:
     void runPendingEvents() override {}
     void showInformation(const std::string&, const std::string&) override {}
     bool askYesNo(const std::string&, const std::string&) override { return true; }
+    bool hasUserToAsk() const override { return false; }
     std::optional<std::vector<std::string>> chooseFiles(const FileOpenRequest&) override { return std::nullopt; }
     ModifierKeys newlyPressedKeys() override { return {}; }
     void setBusyPointer(bool) override {}

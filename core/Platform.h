@@ -26,6 +26,9 @@ public:
     // A modal question with Yes and No; true for Yes. Without a user to ask (the
     // command line names its outputs itself) the answer is Yes.
     virtual bool askYesNo(const std::string& text, const std::string& title) = 0;
+    // Whether askYesNo reaches a user; without one, nothing needs to be found
+    // out before asking.
+    virtual bool hasUserToAsk() const { return true; }
 };
 
 // One entry of a file dialog's type list: "KISS Files" with the pattern "*.kss".
