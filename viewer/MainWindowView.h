@@ -68,6 +68,8 @@ struct MainWindowView {
     bool Check1Visible = true;
     bool Command1Visible = true;
     bool busyPointer = false;
+    // False where nothing shows the chart (the command line): it is then not drawn.
+    bool chartShown = true;
     ChartContent MSChart1;
     ChartContent MSChart2;
 };

@@ -51,6 +51,7 @@ BatchRun runBatch(const Options& options, const std::string& standardInputPath) 
 
     run.session = std::make_unique<DecoderSession>();
     DecoderSession& session = *run.session;
+    session.view.chartShown = false;  // the command line shows no chart
     applyCatalogue(session.view.panel);
     session.display.decimalSeparator = options.decimalSeparator.value_or(decimalSeparatorFromEnvironment());
     session.exportEncoding = options.utf8 ? TextEncoding::Utf8 : TextEncoding::Latin1;
