@@ -72,6 +72,7 @@ public:
         session_.view.Text2 = std::to_string(index);
         session_.platform.events->runPendingEvents();
     }
+    bool followsLines() const override { return session_.view.onScreen; }
 
 private:
     void setBusy(bool busy) {

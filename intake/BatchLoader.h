@@ -45,6 +45,9 @@ public:
     virtual void fileRead(std::size_t index, std::size_t count, const FileRead& read) = 0;
     // The index, counted from the top of the file, of the SatNOGS line about to be read.
     virtual void lineRead(long long index) = 0;
+    // Whether lineRead is wanted: the line indices of a SatNOGS export cost a
+    // second pass over the file, which counts its lines first.
+    virtual bool followsLines() const { return true; }
 };
 
 // Reads the files one after another into the store, each with its reader. A

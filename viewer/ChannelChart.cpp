@@ -204,7 +204,7 @@ void chooseChart(const Viewer& viewer, int channel) {
 
 void drawChannel(const Viewer& viewer, int channel) {
     MainWindowView& view = viewer.view;
-    if (!view.chartShown) return;
+    if (!view.onScreen) return;
     view.List1.clear();
     if (!view.MSChart1.valueAxis.automatic) {
         view.MSChart1.valueAxis.automatic = true;
@@ -219,7 +219,7 @@ void drawChannel(const Viewer& viewer, int channel) {
 }
 
 void drawVectorChart(const Viewer& viewer, int x, int y, int z) {
-    if (!viewer.view.chartShown) return;
+    if (!viewer.view.onScreen) return;
     for (int channel : {x, y, z})
         if (groupOf(channel) != ChannelGroup::Obc) return;
     const TelemetryStore& store = viewer.store;

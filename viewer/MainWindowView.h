@@ -68,8 +68,9 @@ struct MainWindowView {
     bool Check1Visible = true;
     bool Command1Visible = true;
     bool busyPointer = false;
-    // False where nothing shows the chart (the command line): it is then not drawn.
-    bool chartShown = true;
+    // False where nothing shows this view (the command line): the chart is then
+    // not drawn and a load does not count its lines into Text2.
+    bool onScreen = true;
     ChartContent MSChart1;
     ChartContent MSChart2;
 };

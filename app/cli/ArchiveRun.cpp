@@ -126,7 +126,7 @@ int decodeArchivePeriod(const Options& options) {
     run.fileCount = 1;
     run.filesRead = 1;
     DecoderSession& session = *run.session;
-    session.view.chartShown = false;  // the command line shows no chart
+    session.view.onScreen = false;  // the command line shows no window
     session.display.decimalSeparator = options.decimalSeparator.value_or(decimalSeparatorFromEnvironment());
     session.exportEncoding = options.utf8 ? TextEncoding::Utf8 : TextEncoding::Latin1;
     const ArchiveLoad load = loadArchivePeriod(session, reader, *options.archive, period, PeriodEndKept::Oldest);

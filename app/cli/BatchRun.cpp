@@ -51,7 +51,7 @@ BatchRun runBatch(const Options& options, const std::string& standardInputPath) 
 
     run.session = std::make_unique<DecoderSession>();
     DecoderSession& session = *run.session;
-    session.view.chartShown = false;  // the command line shows no chart
+    session.view.onScreen = false;  // the command line shows no window
     applyCatalogue(session.view.panel);
     session.display.decimalSeparator = options.decimalSeparator.value_or(decimalSeparatorFromEnvironment());
     session.exportEncoding = options.utf8 ? TextEncoding::Utf8 : TextEncoding::Latin1;

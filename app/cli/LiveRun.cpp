@@ -58,7 +58,7 @@ struct LiveRun {
           session(std::make_unique<DecoderSession>()),
           outputs(*session, options.quiet ? nullptr : out),
           pass(*session, outputs) {
-        session->view.chartShown = false;  // the command line shows no chart
+        session->view.onScreen = false;  // the command line shows no window
         applyCatalogue(session->view.panel);
         session->display.decimalSeparator = options.decimalSeparator.value_or(decimalSeparatorFromEnvironment());
         session->exportEncoding = options.utf8 ? TextEncoding::Utf8 : TextEncoding::Latin1;
