@@ -5,7 +5,8 @@
 # Usage:
 #   bench/time_cli.sh [BUILD_DIR]
 #
-#   BUILD_DIR  the build folder holding skarna-decode and bench/make_bench_captures
+#   BUILD_DIR  the build folder holding skarna-decode, bench/make_bench_captures
+#              and bench/run_timed
 #              (default: build/ of this checkout)
 #
 # Inputs (made once, kept in the scratch folder): an empty KISS capture, 10 000
@@ -13,10 +14,9 @@
 # export, and 1 000 000 mixed frames as a KISS capture.
 #
 # Each figure is measured TIME_RUNS times. One measurement runs the command N
-# times in a row under /usr/bin/time (CPU time is counted in hundredths of a
-# second, so one run of a short command would be lost in the rounding) and
-# right after it `cat FILE > /dev/null` as many times; the figure is CPU time
-# (user + system) per run and its ratio to cat's, the median of the
+# times in a row under bench/run_timed (each run's own CPU time, to the
+# microsecond) and right after it `cat FILE` as many times; the figure is CPU
+# time (user + system) per run and its ratio to cat's, the median of the
 # measurements, and the largest maximum resident size seen. The machine is
 # shared: the medians and the ratios, not single runs, are the figures.
 #
@@ -40,7 +40,7 @@ MAKER="$BUILD/bench/make_bench_captures"
 RUNS=${TIME_RUNS:-7}
 SCRATCH=${TIME_SCRATCH:-/tmp/skarna-time-cli-$(id -un)}
 BASE=${BASE_DECODE:-}
-TIME=/usr/bin/time
+RUNNER="$BUILD/bench/run_timed"
 
 fail() {
     echo "time_cli: $*" >&2
@@ -48,7 +48,7 @@ fail() {
 }
 [ -x "$DECODE" ] || fail "no skarna-decode in $BUILD"
 [ -x "$MAKER" ] || fail "no bench/make_bench_captures in $BUILD"
-[ -x "$TIME" ] || fail "$TIME is missing: apt-get install time"
+[ -x "$RUNNER" ] || fail "no bench/run_timed in $BUILD"
 [ -z "$BASE" ] || [ -x "$BASE" ] || fail "BASE_DECODE $BASE is not a program"
 
 mkdir -p "$SCRATCH"
@@ -72,11 +72,7 @@ trap 'rm -rf "$memory"' EXIT
 
 # "user system rss elapsed" of COUNT runs of a command line, its output discarded.
 measure() {  # COUNT COMMAND...
-    local count=$1
-    shift
-    local script='for i in $(seq "$0"); do "$@" > /dev/null 2>&1; done'
-    "$TIME" -f '%U %S %M %e' -o "$SCRATCH/time.out" sh -c "$script" "$count" "$@"
-    cat "$SCRATCH/time.out"
+    "$RUNNER" "$@"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print ((NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
