@@ -59,8 +59,11 @@ TEST_F(BrowsingTest, OptionClickSelectsTheChannelOfEachGroup) {
         else EXPECT_TRUE(window->Frame1()->title().startsWith(window->Option1(c.channel)->text()));
         EXPECT_EQ(window->Text2()->text(), c.position);
         EXPECT_EQ(window->Text1(c.channel)->text(), c.value);
-        for (int other : {5, 16, 71, 127})
-            if (other != c.channel) EXPECT_FALSE(window->Option1(other)->isChecked()) << other;
+        for (int other : {5, 16, 71, 127}) {
+            if (other != c.channel) {
+                EXPECT_FALSE(window->Option1(other)->isChecked()) << other;
+            }
+        }
     }
     EXPECT_EQ(window->Label12()->text(), "0x0A");
     EXPECT_TRUE(window->Label6()->text().startsWith("GNSS Time    :  "));
