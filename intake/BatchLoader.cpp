@@ -34,7 +34,8 @@ BatchSummary loadBatch(TelemetryCore& core, const std::vector<BatchFile>& files,
     try {
         for (std::size_t k = 0; k < count; ++k) {
             observer.startingFile(k, count, files[k]);
-            FileRead read{files[k], readCaptureFile(files[k].path, files[k].kind, core, observer.followsLines() ? &lines : nullptr)};
+            LineProgress* const lineProgress = observer.followsLines() ? &lines : nullptr;
+            FileRead read{files[k], readCaptureFile(files[k].path, files[k].kind, core, lineProgress)};
             batch.total += read.summary;
             batch.files.push_back(read);
             observer.fileRead(k, count, batch.files.back());
