@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsqlite3-dev \
             qt6-base-dev qt6-svg-dev libqcustomplot-dev fonts-liberation fonts-dejavu-core xvfb xauth \
-            clang libclang-rt-14-dev time
+            clang libclang-rt-14-dev
 # What make package needs besides: dpkg-shlibdeps (dpkg-dev) and file find the
 # libraries the programs link; desktop-file-validate checks the desktop entry.
 PACKAGE_TOOLS := dpkg-dev file desktop-file-utils groff-base
