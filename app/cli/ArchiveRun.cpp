@@ -8,6 +8,7 @@
 #include "app/LoadStatus.h"
 #include "app/cli/BatchRun.h"
 #include "app/cli/CommandLineOptions.h"
+#include "app/cli/CommandLineSession.h"
 #include "app/cli/ExitStatus.h"
 #include "app/cli/OutputWriter.h"
 #include "app/cli/UsageChecks.h"
@@ -19,7 +20,6 @@
 #include "export/ExportFile.h"
 #include "intake/BatchLoader.h"
 #include "viewer/ChannelCatalogue.h"
-#include "viewer/NumberFormat.h"
 
 namespace skarna::cli {
 namespace {
@@ -126,9 +126,7 @@ int decodeArchivePeriod(const Options& options) {
     run.fileCount = 1;
     run.filesRead = 1;
     DecoderSession& session = *run.session;
-    session.view.onScreen = false;  // the command line shows no window
-    session.display.decimalSeparator = options.decimalSeparator.value_or(decimalSeparatorFromEnvironment());
-    session.exportEncoding = options.utf8 ? TextEncoding::Utf8 : TextEncoding::Latin1;
+    setUpCommandLineSession(session, options);
     const ArchiveLoad load = loadArchivePeriod(session, reader, *options.archive, period, PeriodEndKept::Oldest);
     for (const Show& show : options.shows) showRecordOf(session, show);
 

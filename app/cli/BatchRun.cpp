@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 
 #include "app/OpenCommands.h"
+#include "app/cli/CommandLineSession.h"
 #include "app/cli/ProgressLine.h"
 #include "app/cli/StandardInput.h"
 #include "viewer/ChannelCatalogue.h"
-#include "viewer/NumberFormat.h"
 #include "viewer/RecordBrowser.h"
 
 namespace skarna::cli {
@@ -51,10 +51,8 @@ BatchRun runBatch(const Options& options, const std::string& standardInputPath) 
 
     run.session = std::make_unique<DecoderSession>();
     DecoderSession& session = *run.session;
-    session.view.onScreen = false;  // the command line shows no window
+    setUpCommandLineSession(session, options);
     applyCatalogue(session.view.panel);
-    session.display.decimalSeparator = options.decimalSeparator.value_or(decimalSeparatorFromEnvironment());
-    session.exportEncoding = options.utf8 ? TextEncoding::Utf8 : TextEncoding::Latin1;
     ProgressLine progress(session.core.store);
     EventPump* const quiet = session.platform.events;
     session.platform.events = &progress;

@@ -15,6 +15,7 @@
 #include "app/ReconnectDelay.h"
 #include "app/cli/BatchRun.h"
 #include "app/cli/CommandLineOptions.h"
+#include "app/cli/CommandLineSession.h"
 #include "app/cli/ExitStatus.h"
 #include "app/cli/LiveArchive.h"
 #include "app/cli/LiveOutputs.h"
@@ -25,7 +26,6 @@
 #include "app/cli/UsageChecks.h"
 #include "archive/ArchiveImport.h"
 #include "viewer/ChannelCatalogue.h"
-#include "viewer/NumberFormat.h"
 
 namespace skarna::cli {
 namespace {
@@ -58,10 +58,8 @@ struct LiveRun {
           session(std::make_unique<DecoderSession>()),
           outputs(*session, options.quiet ? nullptr : out),
           pass(*session, outputs) {
-        session->view.onScreen = false;  // the command line shows no window
+        setUpCommandLineSession(*session, options);
         applyCatalogue(session->view.panel);
-        session->display.decimalSeparator = options.decimalSeparator.value_or(decimalSeparatorFromEnvironment());
-        session->exportEncoding = options.utf8 ? TextEncoding::Utf8 : TextEncoding::Latin1;
         // A closed pipe on the monitor is a failed write, not the end of the program.
         std::signal(SIGPIPE, SIG_IGN);
     }
