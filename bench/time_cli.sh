@@ -119,7 +119,7 @@ table() {  # PROGRAM NAME
         --csv="$out-empty.csv" --tlm="$out-empty.tlm" "$inputs/empty.kss"
     row "10 000 frames KISS, decode only" "<= 3x cat" "$program" 30 "$inputs/mixed-10000.kss" \
         "$inputs/mixed-10000.kss"
-    row "10 000 frames SatNOGS, decode only" "" "$program" 30 "$inputs/mixed-10000.csv" \
+    row "10 000 frames SatNOGS, decode only" "<= 3x cat" "$program" 30 "$inputs/mixed-10000.csv" \
         "$inputs/mixed-10000.csv"
     row "10 000 frames KISS, decode + CSV + TLM" "<= 8x cat" "$program" 30 "$inputs/mixed-10000.kss" \
         --csv="$out-10000.csv" --tlm="$out-10000.tlm" "$inputs/mixed-10000.kss"
