@@ -7,6 +7,7 @@
 #include "app/ArchiveCommands.h"
 #include "app/LoadStatus.h"
 #include "app/cli/BatchRun.h"
+#include "app/cli/CaptureLook.h"
 #include "app/cli/CommandLineOptions.h"
 #include "app/cli/CommandLineSession.h"
 #include "app/cli/ExitStatus.h"
@@ -98,6 +99,11 @@ int importIntoArchive(const Options& options) {
                              file.path.c_str(), summary.failure.c_str());
                 allImported = false;
                 continue;
+            }
+            if (summary.read.telemetryFrames == 0) {
+                // Read as a batch would, and said as a batch says it: the likely cause.
+                std::fprintf(stderr, "skarna-decode: warning: %s: no telemetry frame: %s\n", file.path.c_str(),
+                             noTelemetryReason(captureLookOf(file.path), file.kind).c_str());
             }
             std::printf("%s: %s frames, %s new, %s already archived; %s receptions added", file.path.c_str(),
                         groupedCount(summary.frames).c_str(), groupedCount(summary.newFrames).c_str(),

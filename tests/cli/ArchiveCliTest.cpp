@@ -43,6 +43,32 @@ TEST(ArchiveCommandLine, ImportsSayWhatIsNewAndWhatWasArchivedAlready) {
     EXPECT_NE(again.out.find("b.csv: 3 frames, 0 new, 3 already archived; 0 receptions added"), std::string::npos) << again.out;
 }
 
+TEST(ArchiveCommandLine, AFileWithoutTelemetryIsNamedWithTheLikelyReason) {
+    Workspace w;
+    w.put("pass.kss", kissPass(0, 2));
+    w.put("times.kss", test::kissTimeFrame(PASS_START_MS));
+    w.put("empty.kss", "");
+    w.put("pass.csv", "2026-11-29 09:41:00|" + test::hexText(frameNumbered(0)) + "|| Lindvik VHF\r\n");
+    const struct {
+        std::vector<std::string> arguments;
+        const char* says;
+    } cases[] = {
+        {{"--archive", "m.db", "empty.kss"}, "empty.kss: no telemetry frame: the file is empty"},
+        {{"--archive", "m.db", "times.kss"}, "times.kss: no telemetry frame: its KISS frames hold no telemetry frame"},
+        {{"--archive", "m.db", "--kiss", "pass.csv"}, "it looks like a SatNOGS CSV export: read it with --satnogs"},
+        {{"--archive", "m.db", "--satnogs", "pass.kss"}, "it looks like a KISS capture: read it with --kiss"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = w.run(c.arguments);
+        EXPECT_EQ(outcome.status, 0) << c.says;  // the file was read; it held nothing to archive
+        EXPECT_NE(outcome.err.find("skarna-decode: warning: "), std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
+    }
+    // A file that gave frames is not warned of.
+    const Outcome imported = w.run({"--archive", "m.db", "pass.kss", "pass.csv"});
+    EXPECT_EQ(imported.err.find("warning"), std::string::npos) << imported.err;
+}
+
 TEST(ArchiveCommandLine, PeriodDecodesIntoTheOutputsAndLineProtocol) {
     Workspace w;
     w.put("a.kss", kissPass(0, 120));
