@@ -60,40 +60,26 @@ public:
     // The same with a prefix before the program (e.g. setpriv to drop root).
     Outcome runAs(const std::vector<std::string>& prefix, const std::vector<std::string>& arguments,
                   const StandardInput& input = {}) const {
-        std::vector<std::string> argv = prefix;
-        argv.push_back(SKARNA_DECODE);
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<char*> args;
-        for (std::string& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        std::string locale = "LC_ALL=C";
-        char* environment[] = {locale.data(), nullptr};
-
         const std::string outPath = at(".stdout");
         const std::string errPath = at(".stderr");
         const std::string inPath = at(".stdin");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, path().c_str());
         int pipeEnds[2] = {-1, -1};
-        switch (input.kind) {
-        case StandardInput::Kind::Nothing:
-            posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-            break;
-        case StandardInput::Kind::File:
-            put(".stdin", input.bytes);
-            posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-            break;
-        case StandardInput::Kind::Pipe:
-            if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
-            posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
-            break;
-        }
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
+        if (input.kind == StandardInput::Kind::Pipe && ::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+        if (input.kind == StandardInput::Kind::File) put(".stdin", input.bytes);
+        const pid_t pid = spawn(prefix, arguments, outPath, errPath, [&](posix_spawn_file_actions_t& actions) {
+            switch (input.kind) {
+            case StandardInput::Kind::Nothing:
+                posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+                break;
+            case StandardInput::Kind::File:
+                posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+                break;
+            case StandardInput::Kind::Pipe:
+                posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
+                break;
+            }
+        });
         Outcome outcome;
-        const bool started = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environment) == 0;
         if (pipeEnds[0] >= 0) {
             ::close(pipeEnds[0]);
             // The program may stop reading early (a usage error): a closed pipe ends the writing.
@@ -113,18 +99,44 @@ public:
             });
             writer.join();
         }
-        if (started) {
+        if (pid > 0) {
             int status = 0;
             waitpid(pid, &status, 0);
             outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
-        posix_spawn_file_actions_destroy(&actions);
         outcome.out = readWhole(outPath);
         outcome.err = readWhole(errPath);
         std::filesystem::remove(outPath);
         std::filesystem::remove(errPath);
         std::filesystem::remove(inPath);
         return outcome;
+    }
+
+    // Starts skarna-decode (after the prefix) in this folder under the C
+    // locale, its standard output and error written into the files at outPath
+    // and errPath; `standardInput` adds what the program reads. Returns the
+    // process, or -1 when it could not be started.
+    template <typename StandardInputAction>
+    pid_t spawn(const std::vector<std::string>& prefix, const std::vector<std::string>& arguments,
+                const std::string& outPath, const std::string& errPath, StandardInputAction&& standardInput) const {
+        std::vector<std::string> argv = prefix;
+        argv.push_back(SKARNA_DECODE);
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> args;
+        for (std::string& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        std::string locale = "LC_ALL=C";
+        char* environment[] = {locale.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, path().c_str());
+        standardInput(actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environment) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
     }
 };
 

@@ -151,23 +151,11 @@ private:
 // stdout and stderr go to files that the test can read at any time.
 class RunningDecoder {
 public:
-    RunningDecoder(const Workspace& ws, const std::vector<std::string>& arguments) : ws_(ws) {
-        std::vector<std::string> argv{SKARNA_DECODE};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<char*> args;
-        for (std::string& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        std::string locale = "LC_ALL=C";
-        char* environment[] = {locale.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, ws.path().c_str());
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, ws.at(".live-stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, ws.at(".live-stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, args.data(), environment) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
+    RunningDecoder(const Workspace& ws, const std::vector<std::string>& arguments)
+        : ws_(ws), pid_(ws.spawn({}, arguments, ws.at(".live-stdout"), ws.at(".live-stderr"),
+                                 [](posix_spawn_file_actions_t& actions) {
+                                     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+                                 })) {}
     ~RunningDecoder() {
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
