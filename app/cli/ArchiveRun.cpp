@@ -7,11 +7,11 @@
 #include "app/ArchiveCommands.h"
 #include "app/LoadStatus.h"
 #include "app/cli/BatchRun.h"
-#include "app/cli/CaptureLook.h"
 #include "app/cli/CommandLineOptions.h"
 #include "app/cli/CommandLineSession.h"
 #include "app/cli/ExitStatus.h"
 #include "app/cli/OutputWriter.h"
+#include "app/cli/SummaryPrinter.h"
 #include "app/cli/UsageChecks.h"
 #include "archive/ArchiveImport.h"
 #include "archive/ArchiveWriter.h"
@@ -100,11 +100,8 @@ int importIntoArchive(const Options& options) {
                 allImported = false;
                 continue;
             }
-            if (summary.read.telemetryFrames == 0) {
-                // Read as a batch would, and said as a batch says it: the likely cause.
-                std::fprintf(stderr, "skarna-decode: warning: %s: no telemetry frame: %s\n", file.path.c_str(),
-                             noTelemetryReason(captureLookOf(file.path), file.kind).c_str());
-            }
+            // Said as a batch load says it, with the likely cause.
+            if (summary.read.telemetryFrames == 0) warnOfNoTelemetry(file.path, file.path, file.kind);
             std::printf("%s: %s frames, %s new, %s already archived; %s receptions added", file.path.c_str(),
                         groupedCount(summary.frames).c_str(), groupedCount(summary.newFrames).c_str(),
                         groupedCount(summary.alreadyArchived).c_str(), groupedCount(summary.newReceptions).c_str());

@@ -15,12 +15,16 @@ std::string beaconTime(const TelemetryStore& store, int n) {
 void warnOfEmptyFiles(const BatchRun& run) {
     for (const FileRead& read : run.batch.files) {
         if (!read.summary.opened() || read.summary.telemetryFrames > 0) continue;
-        std::fprintf(stderr, "skarna-decode: warning: %s: no telemetry frame: %s\n", run.nameOf(read.file.path).c_str(),
-                     noTelemetryReason(captureLookOf(read.file.path), read.file.kind).c_str());
+        warnOfNoTelemetry(run.nameOf(read.file.path), read.file.path, read.file.kind);
     }
 }
 
 }  // namespace
+
+void warnOfNoTelemetry(const std::string& shownName, const std::string& path, CaptureKind readAs) {
+    std::fprintf(stderr, "skarna-decode: warning: %s: no telemetry frame: %s\n", shownName.c_str(),
+                 noTelemetryReason(captureLookOf(path), readAs).c_str());
+}
 
 void printSummary(std::FILE* out, const BatchRun& run) {
     for (const LeftOutFile& file : run.leftOut) {
