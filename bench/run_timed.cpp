@@ -5,10 +5,15 @@
 // that passed. /usr/bin/time counts CPU time in hundredths of a second, too
 // coarse for a run of a millisecond.
 //
-// Usage: run_timed COUNT COMMAND [ARG]...
+// Usage: run_timed [--pipe] COUNT COMMAND [ARG]...
+//
+// The output goes to /dev/null, where writing costs nothing, or with --pipe
+// into a pipe that run_timed reads and throws away, as a terminal or the next
+// program of a pipeline would take it.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -25,11 +30,26 @@ double now() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// Reads the pipe until every writer has closed it.
+void drain(int fd) {
+    static char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n == 0) return;
+        if (n < 0 && errno != EINTR) return;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool piped = argc > 1 && std::strcmp(argv[1], "--pipe") == 0;
+    if (piped) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: run_timed COUNT COMMAND [ARG]...\n");
+        std::fprintf(stderr, "usage: run_timed [--pipe] COUNT COMMAND [ARG]...\n");
         return 2;
     }
     const long count = std::strtol(argv[1], nullptr, 10);
@@ -42,17 +62,31 @@ int main(int argc, char** argv) {
     long largestRss = 0;
     const double started = now();
     for (long k = 0; k < count; ++k) {
+        int output[2] = {-1, -1};
+        if (piped && pipe(output) != 0) {
+            std::perror("run_timed: pipe");
+            return 2;
+        }
         const pid_t child = fork();
         if (child < 0) {
             std::perror("run_timed: fork");
             return 2;
         }
         if (child == 0) {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
+            const int target = piped ? output[1] : open("/dev/null", O_WRONLY);
+            dup2(target, STDOUT_FILENO);
+            dup2(target, STDERR_FILENO);
+            if (piped) {
+                close(output[0]);
+                close(output[1]);
+            }
             execvp(argv[2], argv + 2);
             _exit(127);
+        }
+        if (piped) {
+            close(output[1]);
+            drain(output[0]);
+            close(output[0]);
         }
         int status = 0;
         rusage usage{};

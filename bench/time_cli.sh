@@ -15,10 +15,19 @@
 #
 # Each figure is measured TIME_RUNS times. One measurement runs the command N
 # times in a row under bench/run_timed (each run's own CPU time, to the
-# microsecond) and right after it `cat FILE` as many times; the figure is CPU
-# time (user + system) per run and its ratio to cat's, the median of the
-# measurements, and the largest maximum resident size seen. The machine is
-# shared: the medians and the ratios, not single runs, are the figures.
+# microsecond) and right after it `cat FILE` as many times in two forms; the
+# figure is CPU time (user + system) per run and its ratios to cat's, the
+# median of the measurements, and the largest maximum resident size seen. The
+# machine is shared: the medians and the ratios, not single runs, are the
+# figures.
+#
+# The two forms of cat: "cat|" hands the file to a pipe that run_timed reads
+# and throws away, as a terminal or the next program of a pipeline takes it;
+# the speed targets were first measured that way. Its cost depends on how fast
+# the reader takes the bytes and on where the two processes run: on a shared
+# machine it moves by several times within an hour. "cat>null" writes to
+# /dev/null, where writing costs nothing: the steadier and stricter yardstick.
+# The program's own output (its summary) goes into a pipe as well.
 #
 # The exports are written beside the inputs; their files are made durable with
 # fsync, whose cost is mostly waiting for the disk, not CPU. It is measured on
@@ -70,51 +79,67 @@ mkdir -p "$disk"
 memory=$(mktemp -d /dev/shm/skarna-time-cli.XXXXXX)
 trap 'rm -rf "$memory"' EXIT
 
-# "user system rss elapsed" of COUNT runs of a command line, its output discarded.
-measure() {  # COUNT COMMAND...
-    "$RUNNER" "$@"
+# "user system rss elapsed" of COUNT runs of a command line, its output read
+# through a pipe and discarded; with --null first, written to /dev/null.
+measure() {  # [--null] COUNT COMMAND...
+    if [ "$1" = --null ]; then
+        shift
+        "$RUNNER" "$@"
+    else
+        "$RUNNER" --pipe "$@"
+    fi
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print ((NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 largest() { sort -g | tail -1; }
 
+# CPU milliseconds per run of a "user system rss elapsed" line.
+perRun() {  # LINE COUNT
+    read -r u s _ _ <<<"$1"
+    awk -v u="$u" -v s="$s" -v n="$2" 'BEGIN { printf "%.4f", 1000 * (u + s) / n }'
+}
+
 # One figure: PROGRAM's command line against cat of FILE, both COUNT times per
-# measurement. Prints "cpu_ms ratio rss_kib elapsed_ms cat_ms" (medians; the largest rss).
+# measurement. Prints "cpu_ms ratio_pipe ratio_null rss_kib elapsed_ms catpipe_ms catnull_ms"
+# (medians; the largest rss).
 figure() {  # COUNT FILE PROGRAM ARGS...
     local count=$1 file=$2
     shift 2
-    local cpu="" ratios="" rss="" elapsed="" catCpu=""
+    local cpu="" toPipe="" toNull="" rss="" elapsed="" pipeCpu="" nullCpu=""
     for ((r = 0; r < RUNS; r++)); do
-        local p c
+        local p pc cp cn
         p=$(measure "$count" "$@")
-        c=$(measure "$count" cat "$file")
-        read -r pu ps pm pe <<<"$p"
-        read -r cu cs _ _ <<<"$c"
-        local pc cc
-        pc=$(awk -v u="$pu" -v s="$ps" -v n="$count" 'BEGIN { printf "%.4f", 1000 * (u + s) / n }')
-        cc=$(awk -v u="$cu" -v s="$cs" -v n="$count" 'BEGIN { printf "%.4f", 1000 * (u + s) / n }')
+        pc=$(perRun "$p" "$count")
+        cp=$(perRun "$(measure "$count" cat "$file")" "$count")
+        cn=$(perRun "$(measure --null "$count" cat "$file")" "$count")
+        read -r _ _ pm pe <<<"$p"
         cpu+="$pc"$'\n'
-        catCpu+="$cc"$'\n'
-        ratios+=$(awk -v p="$pc" -v c="$cc" 'BEGIN { printf "%.3f", (c > 0 ? p / c : 0) }')$'\n'
+        pipeCpu+="$cp"$'\n'
+        nullCpu+="$cn"$'\n'
+        toPipe+=$(awk -v p="$pc" -v c="$cp" 'BEGIN { printf "%.3f", (c > 0 ? p / c : 0) }')$'\n'
+        toNull+=$(awk -v p="$pc" -v c="$cn" 'BEGIN { printf "%.3f", (c > 0 ? p / c : 0) }')$'\n'
         rss+="$pm"$'\n'
         elapsed+=$(awk -v e="$pe" -v n="$count" 'BEGIN { printf "%.4f", 1000 * e / n }')$'\n'
     done
-    echo "$(printf '%s' "$cpu" | median) $(printf '%s' "$ratios" | median) $(printf '%s' "$rss" | largest)" \
-        "$(printf '%s' "$elapsed" | median) $(printf '%s' "$catCpu" | median)"
+    echo "$(printf '%s' "$cpu" | median) $(printf '%s' "$toPipe" | median) $(printf '%s' "$toNull" | median)" \
+        "$(printf '%s' "$rss" | largest) $(printf '%s' "$elapsed" | median)" \
+        "$(printf '%s' "$pipeCpu" | median) $(printf '%s' "$nullCpu" | median)"
 }
 
 row() {  # LABEL TARGET PROGRAM COUNT FILE ARGS...
     local label=$1 target=$2 program=$3 count=$4 file=$5
     shift 5
-    read -r cpu ratio rss _ catMs <<<"$(figure "$count" "$file" "$program" "$@")"
-    printf '%-44s %9.2f ms %7.1fx cat %7.1f MiB   cat %6.2f ms   target %s\n' \
-        "$label" "$cpu" "$ratio" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')" "$catMs" "$target"
+    read -r cpu toPipe toNull rss _ pipeMs nullMs <<<"$(figure "$count" "$file" "$program" "$@")"
+    printf '%-42s %8.2f ms %6.1fx cat|  %6.1fx cat>null %6.1f MiB   cat| %5.2f ms  cat>null %5.2f ms   target %s\n' \
+        "$label" "$cpu" "$toPipe" "$toNull" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')" "$pipeMs" "$nullMs" \
+        "$target"
 }
 
 table() {  # PROGRAM NAME
     local program=$1 name=$2
     local out="$disk/$name"
-    echo "== $name: $program (median of $RUNS measurements; CPU per run, its ratio to cat, largest max RSS)"
+    echo "== $name: $program (median of $RUNS measurements; CPU per run, its ratios to cat into a read"
+    echo "   pipe and to cat into /dev/null, largest max RSS)"
     row "empty capture, --csv --tlm" "<= 3 ms CPU, <= 6 MiB" "$program" 100 "$inputs/empty.kss" \
         --csv="$out-empty.csv" --tlm="$out-empty.tlm" "$inputs/empty.kss"
     row "10 000 frames KISS, decode only" "<= 3x cat" "$program" 30 "$inputs/mixed-10000.kss" \
@@ -134,8 +159,8 @@ table() {  # PROGRAM NAME
         "$inputs/mixed-10000.kss")
     inMemory=$(figure 30 "$inputs/mixed-10000.kss" "$program" --csv="$memory/$name.csv" --tlm="$memory/$name.tlm" \
         "$inputs/mixed-10000.kss")
-    read -r diskCpu _ _ diskElapsed _ <<<"$onDisk"
-    read -r memoryCpu _ _ memoryElapsed _ <<<"$inMemory"
+    read -r diskCpu _ _ _ diskElapsed _ _ <<<"$onDisk"
+    read -r memoryCpu _ _ _ memoryElapsed _ _ <<<"$inMemory"
     printf '%-44s on disk %.2f ms CPU, %.2f ms elapsed; in /dev/shm %.2f ms CPU, %.2f ms elapsed:\n' \
         "10 000 frames KISS, exports: fsync's share" "$diskCpu" "$diskElapsed" "$memoryCpu" "$memoryElapsed"
     printf '%-44s writing to disk with fsync takes %.0f%% of the CPU time and %.0f%% of the elapsed time\n' "" \
