@@ -11,6 +11,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "viewer/SignificantDigits.h"
 
 namespace skarna {
@@ -204,6 +208,43 @@ void writePair(char* out, std::uint32_t n) { std::memcpy(out, DIGIT_PAIRS + 2 * 
 // making the digits.
 __extension__ typedef unsigned __int128 DigitChars;
 
+#if defined(__SSE2__)
+// n (below 10^8) as eight digits, one in each 16-bit lane, the first in the
+// lowest: the two halves of four digits split by a multiplication, then each
+// half divided by 1000, 100, 10 and 1 at once, and each quotient less ten
+// times the one before it.
+__m128i eightDigitLanes(std::uint32_t n) {
+    const __m128i whole = _mm_cvtsi32_si128(static_cast<int>(n));
+    const __m128i high = _mm_srli_epi64(_mm_mul_epu32(whole, _mm_set1_epi32(static_cast<int>(0xD1B71759u))), 45);
+    const __m128i low = _mm_sub_epi32(whole, _mm_mul_epu32(high, _mm_set1_epi32(10000)));
+    // Each half times 4, in four lanes each: the two multiplications below then
+    // leave the quotient in the high 16 bits of each product.
+    const __m128i halves = _mm_slli_epi64(_mm_unpacklo_epi16(high, low), 2);
+    const __m128i spread = _mm_unpacklo_epi32(_mm_unpacklo_epi16(halves, halves), _mm_unpacklo_epi16(halves, halves));
+    // The quotients by 1000, 100, 10 and 1 of each half: [a, ab, abc, abcd, e, ef, efg, efgh].
+    const __m128i reciprocals = _mm_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768);
+    const __m128i shifts = _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768);
+    const __m128i quotients = _mm_mulhi_epu16(_mm_mulhi_epu16(spread, reciprocals), shifts);
+    const __m128i tens = _mm_slli_epi64(_mm_mullo_epi16(quotients, _mm_set1_epi16(10)), 16);
+    return _mm_sub_epi16(quotients, tens);
+}
+
+// n (below 10^8) as exactly eight digit characters.
+std::uint64_t eightDigitChars(std::uint32_t n) {
+    const __m128i digits = _mm_add_epi8(_mm_packus_epi16(eightDigitLanes(n), _mm_setzero_si128()), _mm_set1_epi8('0'));
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(digits));
+}
+
+// n (below 10^16) as exactly sixteen digit characters.
+DigitChars sixteenDigitChars(std::uint64_t n) {
+    const __m128i digits = _mm_add_epi8(_mm_packus_epi16(eightDigitLanes(static_cast<std::uint32_t>(n / 100000000)),
+                                                         eightDigitLanes(static_cast<std::uint32_t>(n % 100000000))),
+                                        _mm_set1_epi8('0'));
+    const auto first = static_cast<std::uint64_t>(_mm_cvtsi128_si64(digits));
+    const auto second = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(digits, digits)));
+    return static_cast<DigitChars>(second) << 64 | first;
+}
+#else
 // n (below 10^8) as exactly eight digit characters.
 [[gnu::always_inline]] inline std::uint64_t eightDigitChars(std::uint32_t n) {
     // All eight at once in the bytes of one word: the two halves of four
@@ -222,6 +263,7 @@ DigitChars sixteenDigitChars(std::uint64_t n) {
     return static_cast<DigitChars>(eightDigitChars(static_cast<std::uint32_t>(n % 100000000))) << 64 |
            eightDigitChars(static_cast<std::uint32_t>(n / 100000000));
 }
+#endif
 
 // Stores the characters, the first at `out`.
 template <typename Chars>
