@@ -34,6 +34,10 @@
 # its own: elapsed time with the exports on disk against the same runs writing
 # to /dev/shm, where fsync has nothing to wait for.
 #
+# A last row times the floor under the export's ratio: the new build's CSV
+# export of the 10 000 KISS frames merely copied beside it and synced (dd
+# conv=fsync), against cat of the capture it was made from.
+#
 # Environment:
 #   TIME_RUNS     measurements per figure (default 7)
 #   TIME_SCRATCH  where the inputs and outputs live (default /tmp/skarna-time-cli-$USER)
@@ -170,4 +174,9 @@ table() {  # PROGRAM NAME
 
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), load $(cut -d' ' -f1-3 /proc/loadavg)"
 table "$DECODE" new
+# What the export ratios stand on: only copying the KISS export's CSV to a file
+# beside it and syncing it, with nothing read, decoded or formatted, against
+# cat of the capture the export was made from.
+row "floor: copy of the KISS CSV export, fsync" "none (the floor under the 8x)" dd 30 \
+    "$inputs/mixed-10000.kss" if="$disk/new-10000.csv" of="$disk/floor-copy.csv" bs=256k conv=fsync status=none
 [ -z "$BASE" ] || table "$BASE" base
