@@ -174,9 +174,7 @@ table() {  # PROGRAM NAME
 
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), load $(cut -d' ' -f1-3 /proc/loadavg)"
 table "$DECODE" new
-# What the export ratios stand on: only copying the KISS export's CSV to a file
-# beside it and syncing it, with nothing read, decoded or formatted, against
-# cat of the capture the export was made from.
+# The floor (see above): the export's bytes read back and written again, nothing decoded or formatted.
 row "floor: copy of the KISS CSV export, fsync" "none (the floor under the 8x)" dd 30 \
     "$inputs/mixed-10000.kss" if="$disk/new-10000.csv" of="$disk/floor-copy.csv" bs=256k conv=fsync status=none
 [ -z "$BASE" ] || table "$BASE" base
