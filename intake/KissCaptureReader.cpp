@@ -8,12 +8,12 @@
 #include "core/DecodeFailure.h"
 #include "decode/TelemetryCore.h"
 #include "intake/KissTimeText.h"
+#include "intake/WholeKissRun.h"
 
 namespace skarna {
 namespace {
 
 constexpr std::size_t NUMERIC_TIME_FRAME_SIZE = 9;  // command byte + 8 bytes of milliseconds
-constexpr std::size_t SHORT_RUN = 64;
 
 }  // namespace
 
@@ -22,22 +22,23 @@ void KissCaptureReader::push(std::string_view bytes) {
     // Every run that a FEND ends is a frame candidate; empty runs are passed over.
     std::size_t start = 0;
     while (start < bytes.size()) {
+        // A run that starts and ends within this piece and fits into the frame
+        // buffer is read in one pass, its end found while it is unescaped.
+        if (run_.empty()) {
+            if (const auto whole = unescapeWholeRun(bytes.substr(start), wholeRun_.data(), FRAME_BUFFER_LAST + 1)) {
+                if (whole->length > 0) takeWholeRun({wholeRun_.data(), whole->length});
+                start += whole->escapedLength + 1;
+                continue;
+            }
+        }
+        // Others are put together by the run, part by part.
         const void* found = std::memchr(bytes.data() + start, FEND, bytes.size() - start);
         const std::size_t end =
             found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data()) : bytes.size();
-        const std::string_view part = bytes.substr(start, end - start);
-        // A short whole run within this piece (a time frame) that holds no
-        // escape is read where it lies; others are put together by the run,
-        // which looks for escapes itself.
-        if (found && run_.empty() && part.size() <= SHORT_RUN && !std::memchr(part.data(), FESC, part.size())) {
-            if (!part.empty()) takeFrame({part, part.size(), false}, nullptr);
-            start = end + 1;
-            continue;
-        }
-        if (!part.empty()) run_.append(part);
+        if (end > start) run_.append(bytes.substr(start, end - start));
         if (!found) break;
         run_.end();
-        if (!run_.empty()) takeFrame({run_.kept(), run_.length(), run_.overlong()}, &run_);
+        if (!run_.empty()) takeFrame({run_.kept(), run_.length(), run_.overlong()});
         run_.clear();
         start = end + 1;
     }
@@ -58,24 +59,43 @@ ReadSummary KissCaptureReader::readCaptureBytes(std::string_view bytes) {
     return finish();
 }
 
-void KissCaptureReader::takeFrame(const Run& run, const KissRun* assembled) {
-    ++summary_.framesSeen;
+bool KissCaptureReader::framesArePlaced() const {
+    // A sink or a tap takes every telemetry frame, whatever the store holds.
+    return !core_.store.full() || sink_ || tap_;
+}
+
+void KissCaptureReader::takeFrame(const Run& run) {
     const std::string_view frame = run.kept;
     // A run longer than a frame length can count is passed over like any other
     // frame that is not telemetry: its length saturates, and its first 513 bytes
     // go to the buffer and the dump.
-    const bool overlong = run.overlong;
-    if (overlong) ++summary_.framesCutOff;
-    const std::size_t dumped = overlong ? core_.frameBuffer.frameBytes.size() : frame.size();
-    const bool timeFrame = static_cast<std::uint8_t>(frame[0]) == TIME_FRAME_COMMAND;
-    const bool telemetryFrame = !timeFrame && run.length == KISS_TELEMETRY_FRAME_SIZE;
-
-    // A sink or a tap takes every telemetry frame, whatever the store holds.
-    if (core_.store.full() && !sink_ && !tap_) {
-        keepPositionsPastTelemetry(frame.substr(0, dumped));
+    if (run.overlong) ++summary_.framesCutOff;
+    const std::size_t dumped = run.overlong ? core_.frameBuffer.frameBytes.size() : frame.size();
+    if (framesArePlaced()) {
+        placeFrame(frame.substr(0, dumped), run.overlong);
     } else {
-        placeFrame(frame.substr(0, dumped), overlong);
+        keepPositionsPastTelemetry(frame.substr(0, dumped));
     }
+    readFrame(run, &run_);
+}
+
+void KissCaptureReader::takeWholeRun(std::string_view frame) {
+    FrameBuffer& buffer = core_.frameBuffer;
+    if (framesArePlaced()) {
+        // The run fits: it goes to the buffer whole, and the dump is made from there when it is shown.
+        buffer.frameLength = static_cast<std::int16_t>(frame.size());
+        std::memcpy(buffer.frameBytes.data(), frame.data(), frame.size());
+        buffer.dumpFramePositions(frame.size());
+    } else {
+        keepPositionsPastTelemetry(frame);
+    }
+    readFrame({frame, frame.size(), false}, nullptr);
+}
+
+void KissCaptureReader::readFrame(const Run& run, const KissRun* assembled) {
+    ++summary_.framesSeen;
+    const bool timeFrame = static_cast<std::uint8_t>(run.kept[0]) == TIME_FRAME_COMMAND;
+    const bool telemetryFrame = !timeFrame && run.length == KISS_TELEMETRY_FRAME_SIZE;
     if (timeFrame) {
         ++summary_.timeFrames;
         takeTimeFrame(run, assembled);

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/FrameBuffer.h"
 #include "intake/KissRun.h"
+#include "intake/WholeKissRun.h"
 #include "intake/ReadSummary.h"
 #include "intake/TelemetryFrameSink.h"
 
@@ -59,9 +62,16 @@ private:
         std::uint64_t length;
         bool overlong;
     };
-    // `assembled` is the KissRun that put the run together, or none for a run
-    // read where it lies.
-    void takeFrame(const Run& run, const KissRun* assembled);
+    // A run the KissRun put together.
+    void takeFrame(const Run& run);
+    // A run read whole from the piece at hand (into wholeRun_).
+    void takeWholeRun(std::string_view frame);
+    // Counts the frame and reads it as a time frame or decodes it as telemetry;
+    // `assembled` is the KissRun that put the run together, or none for a run read whole.
+    void readFrame(const Run& run, const KissRun* assembled);
+    // Whether frames go to the frame buffer: not once the store is full,
+    // unless a sink or a tap takes them.
+    bool framesArePlaced() const;
     void placeFrame(std::string_view dumped, bool overlong);
     void keepPositionsPastTelemetry(std::string_view dumped);
     void takeTimeFrame(const Run& run, const KissRun* assembled);
@@ -73,6 +83,7 @@ private:
     TelemetryFrameSink* tap_ = nullptr;
     std::optional<std::uint64_t> timeMillis_;  // the time of a numeric time frame, kept for the sink
     KissRun run_;
+    std::array<char, FRAME_BUFFER_LAST + 1 + WHOLE_RUN_SLACK> wholeRun_;  // a run read whole, unescaped
     ReadSummary summary_;
     std::uint64_t pendingMillis_ = 0;  // of the numeric time frame not yet written into frameTime
     bool timePending_ = false;
