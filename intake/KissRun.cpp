@@ -6,7 +6,6 @@
 namespace skarna {
 namespace {
 
-constexpr char FEND_BYTE = static_cast<char>(FEND);
 constexpr char FESC_BYTE = static_cast<char>(FESC);
 constexpr std::string_view UTC = "UTC";
 constexpr std::size_t TIME_TEXT_LENGTH = 27;  // 24 characters and "UTC"
@@ -20,9 +19,8 @@ void unescapeInto(std::string_view escaped, bool& escapeWaiting, Put&& put) {
     std::size_t i = 0;
     if (escapeWaiting && !escaped.empty()) {
         escapeWaiting = false;
-        const auto next = static_cast<std::uint8_t>(escaped[0]);
-        if (next == TFEND || next == TFESC) {
-            put(next == TFEND ? &FEND_BYTE : &FESC_BYTE, 1);
+        if (const auto byte = escapedByte(static_cast<std::uint8_t>(escaped[0]))) {
+            put(&*byte, 1);
             i = 1;
         } else {
             // A FESC that escapes nothing stays, and the byte after it is read as usual.
@@ -40,9 +38,8 @@ void unescapeInto(std::string_view escaped, bool& escapeWaiting, Put&& put) {
             escapeWaiting = true;
             break;
         }
-        const auto next = static_cast<std::uint8_t>(escaped[fesc + 1]);
-        if (next == TFEND || next == TFESC) {
-            put(next == TFEND ? &FEND_BYTE : &FESC_BYTE, 1);
+        if (const auto byte = escapedByte(static_cast<std::uint8_t>(escaped[fesc + 1]))) {
+            put(&*byte, 1);
             i = fesc + 2;
             continue;
         }

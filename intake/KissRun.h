@@ -14,6 +14,14 @@ inline constexpr std::uint8_t FESC = 0xDB;
 inline constexpr std::uint8_t TFEND = 0xDC;
 inline constexpr std::uint8_t TFESC = 0xDD;
 inline constexpr std::uint8_t TIME_FRAME_COMMAND = 9;
+// The byte that FESC followed by `next` stands for: FEND for TFEND, FESC for
+// TFESC. None when the FESC escapes nothing: it then stays as it is, and
+// `next` is read as usual.
+inline std::optional<char> escapedByte(std::uint8_t next) {
+    if (next == TFEND) return static_cast<char>(FEND);
+    if (next == TFESC) return static_cast<char>(FESC);
+    return std::nullopt;
+}
 // The longest frame that frameLength can count.
 inline constexpr std::size_t LONGEST_COUNTED_FRAME = 32767;
 

@@ -52,9 +52,8 @@ std::optional<WholeKissRun> unescapeWholeRun(std::string_view bytes, char* out, 
         }
         // A FESC whose next byte lies beyond the bytes or the limit: the run cannot end within the limit.
         if (in + 1 >= limit) break;
-        const auto next = static_cast<std::uint8_t>(in[1]);
-        if (next == TFEND || next == TFESC) {
-            *written++ = static_cast<char>(next == TFEND ? FEND : FESC);
+        if (const auto byte = escapedByte(static_cast<std::uint8_t>(in[1]))) {
+            *written++ = *byte;
             in += 2;
         } else {
             // A FESC that escapes nothing stays, and the byte after it is read as usual.
