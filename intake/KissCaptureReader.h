@@ -9,9 +9,9 @@
 
 #include "core/FrameBuffer.h"
 #include "intake/KissRun.h"
-#include "intake/WholeKissRun.h"
 #include "intake/ReadSummary.h"
 #include "intake/TelemetryFrameSink.h"
+#include "intake/WholeKissRun.h"
 
 namespace skarna {
 
