@@ -15,6 +15,14 @@ namespace {
 
 constexpr std::size_t NUMERIC_TIME_FRAME_SIZE = 9;  // command byte + 8 bytes of milliseconds
 
+// A long run's dump reaches past the buffer: it is written now, while its
+// bytes are at hand. Kept apart so that placing the common frame stays short.
+[[gnu::cold, gnu::noinline]] void writeLongRunDump(FrameBuffer& buffer, std::string_view dumped) {
+    std::string dump;
+    appendHexDump(dump, reinterpret_cast<const std::uint8_t*>(dumped.data()), dumped.size());
+    buffer.setHexDump(dump);
+}
+
 }  // namespace
 
 void KissCaptureReader::push(std::string_view bytes) {
@@ -59,9 +67,23 @@ ReadSummary KissCaptureReader::readCaptureBytes(std::string_view bytes) {
     return finish();
 }
 
-bool KissCaptureReader::framesArePlaced() const {
-    // A sink or a tap takes every telemetry frame, whatever the store holds.
-    return !core_.store.full() || sink_ || tap_;
+// Inlined where runs are taken: it runs once per frame.
+[[gnu::always_inline]] inline void KissCaptureReader::placeFrame(std::string_view dumped, bool overlong) {
+    // Once the store is full, frames go to the buffer only for a sink or a
+    // tap, which take every telemetry frame whatever the store holds.
+    if (core_.store.full() && !sink_ && !tap_) [[unlikely]] {
+        keepPositionsPastTelemetry(dumped);
+        return;
+    }
+    FrameBuffer& buffer = core_.frameBuffer;
+    buffer.frameLength = static_cast<std::int16_t>(overlong ? LONGEST_COUNTED_FRAME : dumped.size());
+    const std::size_t placed = std::min(dumped.size(), buffer.frameBytes.size());
+    std::memcpy(buffer.frameBytes.data(), dumped.data(), placed);
+    if (placed == dumped.size()) [[likely]] {
+        buffer.dumpFramePositions(placed);
+    } else {
+        writeLongRunDump(buffer, dumped);
+    }
 }
 
 void KissCaptureReader::takeFrame(const Run& run) {
@@ -71,24 +93,12 @@ void KissCaptureReader::takeFrame(const Run& run) {
     // go to the buffer and the dump.
     if (run.overlong) ++summary_.framesCutOff;
     const std::size_t dumped = run.overlong ? core_.frameBuffer.frameBytes.size() : frame.size();
-    if (framesArePlaced()) {
-        placeFrame(frame.substr(0, dumped), run.overlong);
-    } else {
-        keepPositionsPastTelemetry(frame.substr(0, dumped));
-    }
+    placeFrame(frame.substr(0, dumped), run.overlong);
     readFrame(run, &run_);
 }
 
 void KissCaptureReader::takeWholeRun(std::string_view frame) {
-    FrameBuffer& buffer = core_.frameBuffer;
-    if (framesArePlaced()) {
-        // The run fits: it goes to the buffer whole, and the dump is made from there when it is shown.
-        buffer.frameLength = static_cast<std::int16_t>(frame.size());
-        std::memcpy(buffer.frameBytes.data(), frame.data(), frame.size());
-        buffer.dumpFramePositions(frame.size());
-    } else {
-        keepPositionsPastTelemetry(frame);
-    }
+    placeFrame(frame, false);
     readFrame({frame, frame.size(), false}, nullptr);
 }
 
@@ -104,21 +114,6 @@ void KissCaptureReader::readFrame(const Run& run, const KissRun* assembled) {
         decodeFrame();
     } else {
         ++summary_.otherFrames;
-    }
-}
-
-void KissCaptureReader::placeFrame(std::string_view dumped, bool overlong) {
-    FrameBuffer& buffer = core_.frameBuffer;
-    buffer.frameLength = static_cast<std::int16_t>(overlong ? LONGEST_COUNTED_FRAME : dumped.size());
-    const std::size_t placed = std::min(dumped.size(), buffer.frameBytes.size());
-    std::memcpy(buffer.frameBytes.data(), dumped.data(), placed);
-    if (placed == dumped.size()) {
-        buffer.dumpFramePositions(placed);
-    } else {
-        // A long run's dump reaches past the buffer: it is written now, while its bytes are at hand.
-        std::string dump;
-        appendHexDump(dump, reinterpret_cast<const std::uint8_t*>(dumped.data()), dumped.size());
-        buffer.setHexDump(dump);
     }
 }
 

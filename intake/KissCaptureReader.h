@@ -69,9 +69,8 @@ private:
     // Counts the frame and reads it as a time frame or decodes it as telemetry;
     // `assembled` is the KissRun that put the run together, or none for a run read whole.
     void readFrame(const Run& run, const KissRun* assembled);
-    // Whether frames go to the frame buffer: not once the store is full,
-    // unless a sink or a tap takes them.
-    bool framesArePlaced() const;
+    // Puts the frame's first bytes (at most the buffer's) into the frame buffer,
+    // or only its stale positions once the store is full.
     void placeFrame(std::string_view dumped, bool overlong);
     void keepPositionsPastTelemetry(std::string_view dumped);
     void takeTimeFrame(const Run& run, const KissRun* assembled);
