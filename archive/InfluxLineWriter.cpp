@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "archive/ArchiveReader.h"
@@ -15,6 +17,10 @@ namespace skarna {
 namespace {
 
 constexpr std::int64_t NANOS_PER_MILLI = 1'000'000;
+// The milliseconds whose nanoseconds fit into a signed 64-bit timestamp
+// (21 September 1677 to 11 April 2262).
+constexpr std::int64_t LATEST_MS = std::numeric_limits<std::int64_t>::max() / NANOS_PER_MILLI;
+constexpr std::int64_t EARLIEST_MS = std::numeric_limits<std::int64_t>::min() / NANOS_PER_MILLI;
 
 // Appends a single-byte character as UTF-8; control characters as a blank.
 void appendCharacter(std::string& out, char c) {
@@ -89,6 +95,10 @@ InfluxExportSummary writeInfluxLines(ArchiveReader& reader, const ArchivePeriod&
     std::string line;
     reader.forEachFrame(period, [&](const ArchivedFrame& frame) {
         ++summary.frames;
+        if (frame.firstMs > LATEST_MS || frame.firstMs < EARLIEST_MS) {
+            ++summary.framesOutOfRange;
+            return;
+        }
         TelemetryStore& store = core->store;
         store.resetCounts();
         core->sectionListing.lines.clear();

@@ -31,6 +31,7 @@ struct InfluxExportSummary {
     long long frames = 0;
     long long lines = 0;
     long long fieldsSkipped = 0;  // values that are NaN or infinite, which line protocol cannot carry
+    long long framesOutOfRange = 0;  // frames received before 1677 or after 2262, beyond its nanoseconds
 };
 
 // Decodes every frame of the period (oldest first, not limited by the store's
@@ -39,7 +40,9 @@ struct InfluxExportSummary {
 // source without a station has no station tag); one field per channel the
 // frame wrote, named by channelFieldName, integers with "i"; the text message
 // of a Data Type 3 frame as the string field "message"; the time of the
-// earliest reception in nanoseconds since 1970 UTC.
+// earliest reception in nanoseconds since 1970 UTC. A frame whose time does
+// not fit into line protocol's signed 64-bit nanoseconds writes no line and
+// is counted apart.
 InfluxExportSummary writeInfluxLines(ArchiveReader& reader, const ArchivePeriod& period,
                                      const std::function<void(std::string_view)>& write);
 

@@ -75,6 +75,10 @@ bool writeInflux(std::FILE* out, const std::string& target, const std::string& a
         std::fprintf(out, "; %s values left out (NaN or infinite, which line protocol cannot carry)",
                      groupedCount(summary.fieldsSkipped).c_str());
     }
+    if (summary.framesOutOfRange > 0) {
+        std::fprintf(out, "; %s frames left out (received before 1677 or after 2262, beyond line protocol's nanoseconds)",
+                     groupedCount(summary.framesOutOfRange).c_str());
+    }
     std::fputs("\n", out);
     return true;
 }

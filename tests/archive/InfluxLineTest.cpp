@@ -172,5 +172,27 @@ TEST_F(InfluxExport, EachBlockIsAMeasurementAndValuesThatAreNotFiniteAreLeftOut)
     EXPECT_EQ(summary.fieldsSkipped, 1);
 }
 
+TEST_F(InfluxExport, FramesBeyondTheNanosecondTimestampsAreCountedNotWritten) {
+    // The last and first milliseconds whose nanoseconds fit into 64 bits, and one beyond each.
+    constexpr std::int64_t LATEST = 9'223'372'036'854;
+    constexpr std::int64_t EARLIEST = -9'223'372'036'854;
+    {
+        ArchiveWriter writer(*archive);
+        writer.addFrame(numberedFrame(1, 3).bytes, EARLIEST - 1, "old.kss", "");
+        writer.addFrame(numberedFrame(2, 3).bytes, EARLIEST, "old.kss", "");
+        writer.addFrame(numberedFrame(3, 3).bytes, LATEST, "new.kss", "");
+        writer.addFrame(numberedFrame(4, 3).bytes, LATEST + 1, "new.kss", "");
+        writer.addFrame(numberedFrame(5, 3).bytes, 253'402'300'799'999, "new.kss", "");  // 9999-12-31
+        writer.commit();
+    }
+    InfluxExportSummary summary;
+    const auto lines = linesOf(&summary);
+    std::vector<std::string> timestamps;
+    for (const std::string& line : lines) timestamps.push_back(parseLine(line).timestamp);
+    EXPECT_EQ(timestamps, (std::vector<std::string>{"-9223372036854000000", "9223372036854000000"}));
+    EXPECT_EQ(summary.frames, 5);
+    EXPECT_EQ(summary.framesOutOfRange, 3);
+}
+
 }  // namespace
 }  // namespace skarna
