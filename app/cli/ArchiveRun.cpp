@@ -62,7 +62,7 @@ bool writeInflux(std::FILE* out, const std::string& target, const std::string& a
         ReplacingFile file(target);
         summary = writeInfluxLines(reader, period, [&file](std::string_view line) { file.write(line); });
         written = file.commit();
-        if (!written) reason = "the file could not be written";
+        if (!written) reason = file.failureReason().empty() ? "the file could not be written" : file.failureReason();
     }
     const std::string where = target == STANDARD_STREAM ? "standard output" : target;
     if (!written) {
@@ -138,7 +138,7 @@ int decodeArchivePeriod(const Options& options) {
     for (const Show& show : options.shows) showRecordOf(session, show);
 
     std::FILE* const out = writesToStandardOutput(options.csv) || writesToStandardOutput(options.tlm) ||
-                                   options.influx == STANDARD_STREAM
+                                   (options.influx && namesStandardOutput(*options.influx))
                                ? stderr
                                : stdout;
     printArchive(out, *options.archive, reader);

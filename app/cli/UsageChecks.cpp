@@ -1,12 +1,16 @@
 #include "app/cli/UsageChecks.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/cli/CaptureLook.h"
 #include "archive/ArchivePeriod.h"
+#include "export/ExportFile.h"
 #include "export/OutputDestination.h"
 
 namespace skarna::cli {
@@ -52,7 +56,7 @@ void checkArchiveUsage(const Options& options) {
     checkOutput(options.csv, "--csv", false);
     checkOutput(options.tlm, "--tlm", false);
     const int onStandardOutput = (writesToStandardOutput(options.csv) ? 1 : 0) + (writesToStandardOutput(options.tlm) ? 1 : 0) +
-                                 (options.influx == STANDARD_STREAM ? 1 : 0);
+                                 (options.influx && namesStandardOutput(*options.influx) ? 1 : 0);
     if (onStandardOutput > 1) throw UsageError{"only one of --csv, --tlm and --influx can go to standard output"};
     const auto from = options.from ? periodBound(*options.from, PeriodEnd::From) : std::nullopt;
     const auto to = options.to ? periodBound(*options.to, PeriodEnd::To) : std::nullopt;
@@ -61,14 +65,51 @@ void checkArchiveUsage(const Options& options) {
 
 }  // namespace
 
-bool writesToStandardOutput(const OutputRequest& output) {
-    if (!output.wanted || !output.path) return false;
-    if (*output.path == STANDARD_STREAM) return true;
-    const OutputDestination destination = outputDestinationOf(*output.path);
+bool namesStandardOutput(const std::string& path) {
+    if (path == STANDARD_STREAM) return true;
+    const OutputDestination destination = outputDestinationOf(path);
     return destination.kind == OutputDestination::Kind::Descriptor && destination.descriptor == STDOUT_FILENO;
 }
 
+bool writesToStandardOutput(const OutputRequest& output) {
+    return output.wanted && output.path && namesStandardOutput(*output.path);
+}
+
 namespace {
+
+// Whether two output paths lead to the one file that each would replace:
+// the second output would leave nothing of the first. Devices, FIFOs and
+// descriptors take what each writes as it comes (--csv=/dev/null --tlm=/dev/null).
+bool replaceTheSameFile(const std::string& a, const std::string& b) {
+    const OutputDestination first = outputDestinationOf(a);
+    const OutputDestination second = outputDestinationOf(b);
+    using Kind = OutputDestination::Kind;
+    if (first.kind != Kind::ReplacedFile || second.kind != Kind::ReplacedFile) return false;
+    if (first.path == second.path || sameFile(first.path, second.path)) return true;
+    // Files not written yet: "./out.csv" and "out.csv", or a folder reached by two ways.
+    std::error_code error;
+    const auto firstPlace = std::filesystem::weakly_canonical(std::filesystem::absolute(first.path), error);
+    if (error) return false;
+    const auto secondPlace = std::filesystem::weakly_canonical(std::filesystem::absolute(second.path), error);
+    return !error && firstPlace == secondPlace;
+}
+
+// Each output named by a PATH needs a file of its own.
+void checkOutputsApart(const Options& options) {
+    std::vector<std::pair<const char*, std::string>> named;
+    for (const auto& [output, option] : {std::pair{&options.csv, "--csv"}, std::pair{&options.tlm, "--tlm"}}) {
+        if (output->wanted && output->path && !namesStandardOutput(*output->path)) named.emplace_back(option, *output->path);
+    }
+    if (options.influx && !namesStandardOutput(*options.influx)) named.emplace_back("--influx", *options.influx);
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        for (std::size_t j = i + 1; j < named.size(); ++j) {
+            if (replaceTheSameFile(named[i].second, named[j].second)) {
+                throw UsageError{std::string(named[i].first) + " " + named[i].second + " and " + named[j].first + " " +
+                                 named[j].second + " name the same file: give each output a file of its own"};
+            }
+        }
+    }
+}
 
 // A live pass has its own rules: a server instead of files, or the last file followed.
 void checkLiveUsage(const Options& options) {
@@ -100,6 +141,7 @@ void checkUsage(const Options& options) {
     // First, as it tells an old script's "--csv pass.kss" best.
     checkOutput(options.csv, "--csv", readsStandardInput);
     checkOutput(options.tlm, "--tlm", readsStandardInput);
+    checkOutputsApart(options);
     checkLiveUsage(options);
     if (options.live()) {
         if (options.from || options.to || options.influx) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "app/cli/CommandLineOptions.h"
 
 namespace skarna::cli {
@@ -7,7 +9,8 @@ namespace skarna::cli {
 // What the command line asks for that cannot be done, found before anything is
 // read or written; throws UsageError. Among them: no FILE; standard input
 // named twice, with other FILEs or from a terminal; an output without PATH
-// beside standard input; both outputs on standard output; and a PATH given as
+// beside standard input; both outputs on standard output; two outputs whose
+// PATHs name one file; and a PATH given as
 // a separate word that names a capture file (as in "--csv pass.kss more.kss",
 // which once meant "read pass.kss"); and for a live pass: FILEs beside
 // --connect, an output without PATH beside --connect, standard input followed,
@@ -16,5 +19,6 @@ void checkUsage(const Options& options);
 
 // Whether an output goes to standard output ("-", /dev/stdout, /dev/fd/1, ...).
 bool writesToStandardOutput(const OutputRequest& output);
+bool namesStandardOutput(const std::string& path);
 
 }  // namespace skarna::cli

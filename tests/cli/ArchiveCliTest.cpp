@@ -89,6 +89,21 @@ TEST(ArchiveCommandLine, PeriodDecodesIntoTheOutputsAndLineProtocol) {
     EXPECT_NE(export_.find("2026-11-29 09:42:00.000 UTC;"), std::string::npos);
 }
 
+TEST(ArchiveCommandLine, LineProtocolToDevStdoutIsAloneThereAsWithADash) {
+    Workspace w;
+    w.put("a.kss", kissPass(0, 3));
+    ASSERT_EQ(w.run({"--archive", "m.db", "a.kss"}).status, 0);
+    const Outcome period = w.run({"--archive", "m.db", "--influx=/dev/stdout"});
+    EXPECT_EQ(period.status, 0) << period.err;
+    EXPECT_EQ(period.out.rfind("beacon,satellite=Skarna-1,", 0), 0u) << period.out;
+    EXPECT_EQ(period.out.find("frames in period"), std::string::npos) << period.out;
+    EXPECT_NE(period.err.find("frames in period: 3"), std::string::npos) << period.err;
+
+    const Outcome both = w.run({"--archive", "m.db", "--csv=-", "--influx=/dev/stdout"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.out, "");
+}
+
 TEST(ArchiveCommandLine, PeriodLongerThanTheStoreSaysWhatWasNotStored) {
     Workspace w;
     w.put("a.kss", kissPass(0, 10050));

@@ -70,6 +70,8 @@ TEST_F(CommandLines, EachSaysWhatItDidAndExitsWithItsStatus) {
         {"--csv FILE takes any extension", {"--csv", "out.txt", "pass.kss"}, 0, "out.txt has been written\n", "",
          {"out.txt"}, {"pass.csv-export.csv"}},
         {"--tlm=FILE", {"--tlm=report.txt", "pass.kss"}, 0, "report.txt has been written\n", "", {"report.txt"}},
+        {"both outputs into a device", {"--csv=/dev/null", "--tlm=/dev/null", "pass.kss"}, 0,
+         "/dev/null has been written\n/dev/null has been written\n", ""},
         {"--csv alone before another option writes beside the file", {"--csv", "--tlm", "--", "pass.kss"}, 0,
          "pass.tlm has been written\n", "", {"pass.csv", "pass.tlm"}},
         {"standard input through a pipe, the export on standard output", {"--csv=-", "-"}, 0, "time;RF ID;",
