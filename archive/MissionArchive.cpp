@@ -1,8 +1,11 @@
 #include "archive/MissionArchive.h"
 
 #include <array>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -97,9 +100,6 @@ std::string headerRefusal(const std::string& path, std::int64_t fileSize) {
 std::string refusalOf(const std::string& path, const std::string& reason) { return path + ": " + reason; }
 
 void configure(SqliteConnection& db, ArchiveAccess access) {
-    // A second program (the window reading while a live pass writes) waits
-    // for a commit to end instead of failing.
-    sqlite3_busy_timeout(db.handle(), 10000);
     if (access == ArchiveAccess::Write) {
         // A transaction keeps what it changed in the cache until its commit:
         // room for an import of a few hundred thousand frames, so that its
@@ -153,6 +153,58 @@ std::string createArchive(const std::string& path) {
     return {};
 }
 
+// Why SQLite could not open or read a file whose header is an archive's: only
+// what SQLite finds in the pages makes it damaged.
+std::string openFailure(const std::string& path, const SqliteError& error) {
+    const std::string said = std::string(" (") + error.what() + ")";
+    switch (error.code() & 0xFF) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_ERROR: return "is a damaged archive" + said;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "is in use: another program held it for 10 s" + said;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM: {
+        const std::size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        if (::access(folder.c_str(), W_OK) != 0) {
+            return "cannot be opened: SQLite keeps its -wal and -shm files beside the archive, and its folder is "
+                   "read-only" + said;
+        }
+        return "cannot be opened" + said;
+    }
+    default: return "cannot be opened" + said;
+    }
+}
+
+// The archive read in place, as a URI with immutable=1: SQLite then needs no
+// -shm file beside it. Every character but the plain ones is %-escaped.
+std::string immutableUri(const std::string& path) {
+    char absolute[PATH_MAX];
+    if (!::realpath(path.c_str(), absolute)) return {};
+    std::string uri = "file:";
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    for (const char c : std::string(absolute)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += HEX[byte >> 4];
+            uri += HEX[byte & 0xF];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+// Whether a write-ahead log with frames lies beside the archive: reading in
+// place would not see what it holds.
+bool hasWriteAheadLog(const std::string& path) {
+    struct stat info {};
+    return ::stat((path + "-wal").c_str(), &info) == 0 && info.st_size > 0;
+}
+
 }  // namespace
 
 ArchiveOpening MissionArchive::open(const std::string& path, ArchiveAccess access) {
@@ -172,10 +224,15 @@ ArchiveOpening MissionArchive::open(const std::string& path, ArchiveAccess acces
         return {nullptr, refusalOf(path, "is read-only: nothing can be added to it")};
     }
 
-    try {
+    // Opens through `name` (the path, or a URI) and checks what SQLite reads.
+    const auto openAs = [&](const std::string& name, int moreFlags) -> ArchiveOpening {
         const int flags = (access == ArchiveAccess::Write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
-                          SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-        auto db = std::make_unique<SqliteConnection>(path, flags);
+                          SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE | moreFlags;
+        auto db = std::make_unique<SqliteConnection>(name, flags);
+        // A second program (the window reading while a live pass writes, two
+        // imports) waits for a commit to end instead of failing, from the first
+        // read on.
+        sqlite3_busy_timeout(db->handle(), 10000);
         if (info.st_size <= QUICK_CHECK_LIMIT) {
             SqliteStatement check(*db, "PRAGMA quick_check(1)");
             if (!check.step() || check.text(0) != "ok") {
@@ -192,8 +249,25 @@ ArchiveOpening MissionArchive::open(const std::string& path, ArchiveAccess acces
             if (std::string failure = upgrade(*db, version); !failure.empty()) return {nullptr, refusalOf(path, failure)};
         }
         return {std::unique_ptr<MissionArchive>(new MissionArchive(path, access, version, std::move(db))), {}};
+    };
+    try {
+        return openAs(path, 0);
     } catch (const SqliteError& error) {
-        return {nullptr, refusalOf(path, std::string("is a damaged archive (") + error.what() + ")")};
+        // On read-only media, or in a folder this user cannot write, SQLite
+        // cannot make the -shm file that WAL mode reads through; a closed
+        // archive (no log beside it) is then read in place.
+        const int code = error.code() & 0xFF;
+        if (access == ArchiveAccess::Read && (code == SQLITE_CANTOPEN || code == SQLITE_READONLY) &&
+            !hasWriteAheadLog(path)) {
+            if (const std::string uri = immutableUri(path); !uri.empty()) {
+                try {
+                    return openAs(uri, SQLITE_OPEN_URI);
+                } catch (const SqliteError& again) {
+                    return {nullptr, refusalOf(path, openFailure(path, again))};
+                }
+            }
+        }
+        return {nullptr, refusalOf(path, openFailure(path, error))};
     }
 }
 

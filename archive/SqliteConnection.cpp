@@ -10,7 +10,11 @@ namespace {
 }  // namespace
 
 SqliteConnection::SqliteConnection(const std::string& path, int flags) {
-    const int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    // SQLite takes a name that starts with "file:" for a URI ("file:m.db?mode=ro"
+    // would open m.db read-only); "./" keeps it the name of the file it is.
+    const bool uriAsked = (flags & SQLITE_OPEN_URI) != 0;
+    const std::string name = !uriAsked && path.rfind("file:", 0) == 0 ? "./" + path : path;
+    const int code = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
     if (code != SQLITE_OK) {
         const std::string text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
         sqlite3_close_v2(db_);

@@ -22,7 +22,9 @@ private:
 // One connection to an SQLite file, closed with the object.
 class SqliteConnection {
 public:
-    // Opens with sqlite3_open_v2 flags; throws SqliteError when it cannot.
+    // Opens with sqlite3_open_v2 flags; throws SqliteError when it cannot. The
+    // path is a file's name, also when it starts with "file:"; it is a URI
+    // only with SQLITE_OPEN_URI.
     SqliteConnection(const std::string& path, int flags);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;

@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "ArchiveFixtures.h"
@@ -109,6 +112,67 @@ TEST(ArchiveFile, ReadOnlyArchiveIsReadButNotWritten) {
     EXPECT_EQ(reader.overview().frames, 3);
     archive.reset();
     EXPECT_EQ(contentOf(path), before);
+}
+
+// What a reader that may not write the archive's folder gets: the frame count,
+// or the refusal. It runs in a child process that, when run as root, first
+// gives up root's rights, which would let it write anyway.
+std::string readAsUnprivileged(const std::string& path) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        std::string said = "unreachable";
+        if (::access(path.c_str(), R_OK) == 0) {
+            const ArchiveOpening opening = MissionArchive::open(path, ArchiveAccess::Read);
+            said = opening.archive ? std::to_string(ArchiveReader(*opening.archive).overview().frames) : opening.refusal;
+        }
+        [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string said;
+    char piece[256];
+    for (ssize_t got; (got = ::read(pipeEnds[0], piece, sizeof piece)) > 0;) said.append(piece, static_cast<std::size_t>(got));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return said;
+}
+
+TEST(ArchiveFile, ClosedArchiveInAFolderThatCannotBeWrittenIsReadInPlace) {
+    const test::ArchiveFolder where;
+    const std::string path = closedArchive(where);
+    const std::string folder = where.folder().path();
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    const std::string said = readAsUnprivileged(path);
+    ::chmod(folder.c_str(), 0755);
+    if (said == "unreachable") GTEST_SKIP() << "the temporary folder cannot be reached without root's rights";
+    // It once failed as "a damaged archive (unable to open database file)".
+    EXPECT_EQ(said, "3");
+    EXPECT_EQ(where.folder().names(), std::vector<std::string>{"mission.db"});
+}
+
+TEST(ArchiveFile, OpeningWaitsForAnotherProgramThatHoldsTheArchive) {
+    const test::ArchiveFolder where;
+    const std::string path = closedArchive(where);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread letGo([holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+    });
+    // It once read the archive before it began to wait, and called it damaged ("database is locked").
+    for (const ArchiveAccess access : {ArchiveAccess::Read, ArchiveAccess::Write}) {
+        const ArchiveOpening opening = MissionArchive::open(path, access);
+        EXPECT_NE(opening.archive, nullptr) << opening.refusal;
+    }
+    letGo.join();
 }
 
 }  // namespace

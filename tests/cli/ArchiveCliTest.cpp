@@ -89,6 +89,21 @@ TEST(ArchiveCommandLine, PeriodDecodesIntoTheOutputsAndLineProtocol) {
     EXPECT_NE(export_.find("2026-11-29 09:42:00.000 UTC;"), std::string::npos);
 }
 
+TEST(ArchiveCommandLine, AnArchiveNamedLikeAUriIsTheFileOfThatName) {
+    Workspace w;
+    w.put("a.kss", kissPass(0, 3));
+    // SQLite would read "file:m.db?mode=rwc" as the URI of m.db.
+    for (const std::string name : {"file:m.db", "file:m.db?mode=rwc"}) {
+        SCOPED_TRACE(name);
+        const Outcome import = w.run({"--archive", name, "a.kss"});
+        EXPECT_EQ(import.status, 0) << import.err;
+        EXPECT_TRUE(w.has(name));
+        EXPECT_FALSE(w.has("m.db"));
+        const Outcome period = w.run({"--archive", name});
+        EXPECT_NE(period.out.find("frames in period: 3"), std::string::npos) << period.out << period.err;
+    }
+}
+
 TEST(ArchiveCommandLine, LineProtocolToDevStdoutIsAloneThereAsWithADash) {
     Workspace w;
     w.put("a.kss", kissPass(0, 3));
