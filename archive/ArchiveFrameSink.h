@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "intake/TelemetryFrameSink.h"
 
@@ -12,10 +16,16 @@ class ArchiveWriter;
 // the time its time text names, the source being read (a file's name, a
 // server's address) and the station the capture names for it. A frame whose
 // time text names no time is counted and left out, since the archive orders
-// frames by time. Once the archive cannot be written, the reason is kept and
-// the frames that follow are left alone.
+// frames by time. While another program holds the archive (an import that
+// takes longer than the writer waits), frames wait here, in the order they
+// came, until writeWaiting() gets them in. Once the archive cannot be
+// written for any other reason, the reason is kept and the frames that follow
+// are left alone.
 class ArchiveFrameSink final : public TelemetryFrameSink {
 public:
+    // Frames that may wait for the archive: some hours of a pass, a few MB.
+    static constexpr std::size_t MOST_WAITING = 100000;
+
     ArchiveFrameSink(ArchiveWriter& writer, std::string source) : writer_(writer), source_(std::move(source)) {}
 
     void takeFrame(const FoundFrame& frame) override;
@@ -27,11 +37,28 @@ public:
     // Why the archive could not be written; empty while it could.
     const std::string& failure() const { return failure_; }
 
+    // Frames that wait for another program to let go of the archive.
+    std::size_t waiting() const { return waiting_.size(); }
+    // Adds the waiting frames, oldest first, as far as the archive lets it.
+    // True when none waits any more.
+    bool writeWaiting();
+
 private:
+    struct Reception {
+        std::vector<std::uint8_t> bytes;
+        std::int64_t millis = 0;
+        std::string source;
+        std::string station;
+    };
+    // False when another program holds the archive: nothing was added.
+    bool add(const Reception& reception);
+    void keep(Reception reception);
+
     ArchiveWriter& writer_;
     std::string source_;
     long long withoutTime_ = 0;
     std::string failure_;
+    std::deque<Reception> waiting_;
 };
 
 }  // namespace skarna

@@ -17,6 +17,8 @@ namespace skarna {
 namespace {
 
 constexpr std::size_t HEADER_SIZE = 100;
+// How long a statement waits for another program that holds the archive.
+constexpr int WAIT_FOR_OTHERS_MS = 10000;
 constexpr char SQLITE_MAGIC[] = "SQLite format 3";  // and its NUL: the first 16 bytes
 
 std::uint32_t bigEndian(const unsigned char* bytes, std::size_t count) {
@@ -232,7 +234,7 @@ ArchiveOpening MissionArchive::open(const std::string& path, ArchiveAccess acces
         // A second program (the window reading while a live pass writes, two
         // imports) waits for a commit to end instead of failing, from the first
         // read on.
-        sqlite3_busy_timeout(db->handle(), 10000);
+        sqlite3_busy_timeout(db->handle(), WAIT_FOR_OTHERS_MS);
         if (info.st_size <= QUICK_CHECK_LIMIT) {
             SqliteStatement check(*db, "PRAGMA quick_check(1)");
             if (!check.step() || check.text(0) != "ok") {
@@ -270,5 +272,7 @@ ArchiveOpening MissionArchive::open(const std::string& path, ArchiveAccess acces
         return {nullptr, refusalOf(path, openFailure(path, error))};
     }
 }
+
+void MissionArchive::waitForOtherPrograms(bool wait) { sqlite3_busy_timeout(db_->handle(), wait ? WAIT_FOR_OTHERS_MS : 0); }
 
 }  // namespace skarna

@@ -43,6 +43,10 @@ public:
     // The version of the tables: ARCHIVE_SCHEMA_VERSION, or 1 for an older
     // archive opened for reading (one opened for writing is converted).
     int schemaVersion() const { return schemaVersion_; }
+    // Whether a statement waits up to 10 s for another program that holds the
+    // archive (the default) or fails at once: a live pass whose frames wait
+    // for the archive only looks whether it is free.
+    void waitForOtherPrograms(bool wait);
 
 private:
     MissionArchive(std::string path, ArchiveAccess access, int schemaVersion, std::unique_ptr<SqliteConnection> db)

@@ -41,6 +41,7 @@ void LiveArchive::importFile(const std::string& path, CaptureKind kind) {
 
 void LiveArchive::commitIfDue() {
     if (!writer_ || failed_) return;
+    if (sink_->waiting() > 0) writeWaitingFrames(false);
     if (!sink_->failure().empty()) {
         sayFailure(sink_->failure());
         return;
@@ -52,8 +53,31 @@ void LiveArchive::commitIfDue() {
     }
 }
 
+// Frames that came while another program held the archive. During the pass
+// the archive is only looked at (no wait that would hold the pass up); at its
+// end the writer waits as usual, and what still waits then is not archived.
+void LiveArchive::writeWaitingFrames(bool atTheEnd) {
+    if (!waitingSaid_) {
+        std::fprintf(stderr, "skarna-decode: %s: another program holds the archive: the frames wait and are written "
+                             "once it lets go\n", path_.c_str());
+        waitingSaid_ = true;
+    }
+    archive_->waitForOtherPrograms(atTheEnd);
+    const bool written = sink_->writeWaiting();
+    archive_->waitForOtherPrograms(true);
+    if (written && sink_->failure().empty()) {
+        std::fprintf(stderr, "skarna-decode: %s: the archive is free again: the waiting frames are written\n",
+                     path_.c_str());
+        waitingSaid_ = false;
+    } else if (!written && atTheEnd) {
+        sayFailure(groupedCount(static_cast<long long>(sink_->waiting())) +
+                   " frames not archived: another program still holds it (database is locked)");
+    }
+}
+
 bool LiveArchive::finish(std::FILE* out) {
     if (!writer_) return true;
+    if (!failed_ && sink_->waiting() > 0) writeWaitingFrames(true);
     if (!failed_ && !sink_->failure().empty()) sayFailure(sink_->failure());
     if (!failed_) {
         try {

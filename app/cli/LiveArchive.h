@@ -19,7 +19,10 @@ namespace skarna::cli {
 // added to the mission archive as it arrives, stored in the window's store or
 // not. What arrived is committed at least once a second (and whenever the
 // source goes quiet), so that a crash or power cut loses at most the last
-// second. A failing archive is said once on stderr and the pass goes on.
+// second. While another program holds the archive longer than the writer
+// waits (a long import), the frames wait in memory and are written once it
+// lets go; both are said on stderr. A failing archive is said once on stderr
+// and the pass goes on without it.
 class LiveArchive {
 public:
     LiveArchive();
@@ -43,6 +46,7 @@ public:
 
 private:
     void sayFailure(const std::string& reason);
+    void writeWaitingFrames(bool atTheEnd);
 
     std::string path_;
     std::unique_ptr<MissionArchive> archive_;
@@ -50,6 +54,7 @@ private:
     std::unique_ptr<ArchiveFrameSink> sink_;
     long long importedWithoutTime_ = 0;
     bool failed_ = false;
+    bool waitingSaid_ = false;  // stderr has said that frames wait for the archive
 };
 
 }  // namespace skarna::cli

@@ -6,7 +6,10 @@
 #include <thread>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include "ArchiveFixtures.h"
+#include "archive/ArchiveFrameSink.h"
 #include "archive/ArchiveImport.h"
 
 namespace skarna {
@@ -148,6 +151,43 @@ TEST(ArchiveDurability, LiveFramesAreCommittedOnceASecondAndSeenOnlyThen) {
     clock += 1ms;
     EXPECT_TRUE(writer.commitIfDue());
     EXPECT_EQ(reader.countFrames({}), 3);
+}
+
+TEST(ArchiveDurability, LiveFramesWaitWhileAnotherProgramHoldsTheArchiveAndAreWrittenInOrder) {
+    const test::ArchiveFolder where;
+    auto archive = where.open();
+    archive->waitForOtherPrograms(false);  // a held archive fails at once, as a wait of 10 s would end
+    ArchiveWriter writer(*archive);
+    ArchiveFrameSink sink(writer, "127.0.0.1:8100");
+    const auto take = [&sink](int n) {
+        const test::TelemetryFrame frame = numberedFrame(n);
+        sink.takeFrame({frame.bytes, {}, {}, static_cast<std::uint64_t>(PASS_START_MS + 1000LL * n)});
+    };
+    take(1);
+    writer.commit();
+
+    // Another program (an import) holds the archive.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(where.path().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int n = 2; n <= 4; ++n) take(n);
+    EXPECT_EQ(sink.waiting(), 3u);
+    EXPECT_FALSE(sink.writeWaiting());
+    EXPECT_EQ(sink.failure(), "");  // it once gave up here, and every later frame with it
+    take(5);
+    EXPECT_EQ(sink.waiting(), 4u);
+
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(sink.writeWaiting());
+    take(6);
+    writer.commit();
+    EXPECT_EQ(sink.waiting(), 0u);
+
+    auto view = where.open(ArchiveAccess::Read);
+    std::vector<std::int64_t> times;
+    ArchiveReader(*view).forEachFrame({}, [&times](const ArchivedFrame& frame) { times.push_back(frame.firstMs - PASS_START_MS); });
+    EXPECT_EQ(times, (std::vector<std::int64_t>{1000, 2000, 3000, 4000, 5000, 6000}));
 }
 
 }  // namespace
