@@ -19,6 +19,7 @@
 #include "app/cli/StandardInput.h"
 #include "app/cli/SummaryPrinter.h"
 #include "app/cli/UsageChecks.h"
+#include "archive/SqliteConnection.h"
 
 namespace skarna::cli {
 namespace {
@@ -36,7 +37,15 @@ int decode(const Options& options) {
     checkUsage(options);
     if (options.connect) return runConnect(options);
     if (options.follow) return runFollow(options);
-    if (options.archive) return options.files.empty() ? decodeArchivePeriod(options) : importIntoArchive(options);
+    if (options.archive) {
+        try {
+            return options.files.empty() ? decodeArchivePeriod(options) : importIntoArchive(options);
+        } catch (const SqliteError& error) {
+            // A page found damaged after the checks at opening (large archives get the header's only).
+            std::fprintf(stderr, "skarna-decode: %s: %s\n", options.archive->c_str(), error.what());
+            return EXIT_FAILED;
+        }
+    }
     StandardInputFile standardInput;
     const bool readsStandardInput = std::find(options.files.begin(), options.files.end(), STANDARD_STREAM) != options.files.end();
     if (readsStandardInput && !standardInput.open()) {
