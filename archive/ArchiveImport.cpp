@@ -5,6 +5,7 @@
 #include "archive/ArchiveFrameSink.h"
 #include "archive/ArchiveWriter.h"
 #include "archive/SqliteConnection.h"
+#include "core/UnfinishedWork.h"
 #include "decode/TelemetryCore.h"
 #include "intake/CaptureFile.h"
 
@@ -15,7 +16,8 @@ std::string sourceNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-ImportSummary importCaptureFile(ArchiveWriter& writer, const std::string& path, CaptureKind kind) {
+ImportSummary importCaptureFile(ArchiveWriter& writer, const std::string& path, CaptureKind kind,
+                                StopSignalHold* holdFromCommit) {
     ImportSummary summary;
     const ArchiveCounts before = writer.counts();
     ArchiveFrameSink sink(writer, sourceNameOf(path));
@@ -24,6 +26,7 @@ ImportSummary importCaptureFile(ArchiveWriter& writer, const std::string& path, 
     summary.read = readCaptureFile(path, kind, *core, nullptr, &sink);
     summary.withoutTime = sink.framesWithoutTime();
     summary.failure = sink.failure();
+    if (holdFromCommit) holdFromCommit->hold();
     if (summary.failure.empty()) {
         try {
             writer.commit();

@@ -8,6 +8,7 @@
 namespace skarna {
 
 class ArchiveWriter;
+class StopSignalHold;
 
 // What importing one capture file into the archive gave.
 struct ImportSummary {
@@ -27,8 +28,11 @@ struct ImportSummary {
 // its reception (the time its time text names, the file's name as the source,
 // the station the line names in a SatNOGS export). The frames are read
 // without being decoded. Nothing of the file is committed when the archive
-// cannot be written.
-ImportSummary importCaptureFile(ArchiveWriter& writer, const std::string& path, CaptureKind kind);
+// cannot be written. A holdFromCommit is held from the start of the commit
+// (or of the rollback) on, so that a stop signal cannot fall between the
+// file's outcome and what the caller says of it; the caller releases it.
+ImportSummary importCaptureFile(ArchiveWriter& writer, const std::string& path, CaptureKind kind,
+                                StopSignalHold* holdFromCommit = nullptr);
 
 // The name a file is archived under as a source: its name without the folder,
 // so that importing it again from another folder adds nothing.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "archive/ArchiveSchema.h"
+#include "core/UnfinishedWork.h"
 
 namespace skarna {
 namespace {
@@ -129,6 +130,11 @@ void configure(SqliteConnection& db, ArchiveAccess access) {
 std::string createArchive(const std::string& path) {
     const std::string building = path + ".new-" + std::to_string(::getpid());
     ::unlink(building.c_str());
+    // A stop signal meanwhile takes the half-made file with it, and the log
+    // that the switch to WAL makes beside it.
+    UnfinishedWork work(path + " not created", building);
+    UnfinishedWork log({}, building + "-wal");
+    UnfinishedWork logIndex({}, building + "-shm");
     try {
         SqliteConnection db(building, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE);
         // Nobody sees the file before it is complete, and a half-made one is
@@ -144,15 +150,16 @@ std::string createArchive(const std::string& path) {
         ::unlink(building.c_str());
         return std::string("cannot be created: ") + error.what();
     }
+    // A stop signal comes before the archive is in place or after it is complete.
+    StopSignalHold hold;
+    hold.hold();
     // link() fails where rename() would replace: a file made meanwhile stays.
-    if (::link(building.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(building.c_str());
-        if (error == EEXIST) return {};  // someone else made it: it is checked like any other file
-        return std::string("cannot be created: ") + std::strerror(error);
-    }
+    const int error = ::link(building.c_str(), path.c_str()) == 0 ? 0 : errno;
     ::unlink(building.c_str());
-    return {};
+    for (UnfinishedWork* entry : {&work, &log, &logIndex}) entry->finish();
+    // EEXIST: someone else made it meanwhile; it is checked like any other file.
+    if (error == 0 || error == EEXIST) return {};
+    return std::string("cannot be created: ") + std::strerror(error);
 }
 
 // Why SQLite could not open or read a file whose header is an archive's: only

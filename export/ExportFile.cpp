@@ -82,12 +82,17 @@ ReplacingFile::ReplacingFile(std::string targetPath, TextEncoding encoding)
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     tempPath_ = folder + "." + fileNameOf(target) + ".XXXXXX";
+    // No signal comes between the file's making and its entry.
+    StopSignalHold hold;
+    hold.hold();
     const int fd = ::mkstemp(tempPath_.data());
     if (fd < 0) {
         fail(errno);
         tempPath_.clear();
         return;
     }
+    work_.emplace("nothing written to " + targetPath, tempPath_);
+    hold.release();
     ::fchmod(fd, modeFor(target));
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
@@ -142,8 +147,12 @@ bool ReplacingFile::commit() {
         if (std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0) fail(errno);
         if (std::fclose(file_) != 0) fail(errno);
         file_ = nullptr;
+        // A stop signal comes before the file is in place or after its entry is gone.
+        StopSignalHold hold;
+        hold.hold();
         if (!failed_ && std::rename(tempPath_.c_str(), destination_.path.c_str()) == 0) {
             tempPath_.clear();
+            work_.reset();
             return true;
         }
         fail(errno);
@@ -166,6 +175,7 @@ void ReplacingFile::discard() {
         std::remove(tempPath_.c_str());
         tempPath_.clear();
     }
+    work_.reset();
 }
 
 std::optional<std::string> exportPathFor(const ExportTarget& target, const std::string& extension) {

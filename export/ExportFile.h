@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/UnfinishedWork.h"
 #include "export/OutputDestination.h"
 #include "export/TextEncoding.h"
 
@@ -42,7 +43,9 @@ std::optional<std::string> exportPathFor(const ExportTarget& target, const std::
 // the target only when everything was written, and a failure leaves an earlier
 // file of the target's name as it was. A symbolic link is followed, and its
 // target replaced in the target's folder. What is not a regular file (a FIFO,
-// a terminal, standard output) is written directly as the bytes come.
+// a terminal, standard output) is written directly as the bytes come. A stop
+// signal that ends the program meanwhile removes the temporary file (see
+// UnfinishedWork).
 class ReplacingFile {
 public:
     explicit ReplacingFile(std::string targetPath, TextEncoding encoding = TextEncoding::Latin1);
@@ -68,6 +71,7 @@ private:
     TextEncoding encoding_;
     std::string tempPath_;
     std::FILE* file_ = nullptr;  // the temporary file
+    std::optional<UnfinishedWork> work_;  // while the temporary file exists
     int directDescriptor_ = -1;  // what is written directly
     bool ownsDescriptor_ = false;
     std::string pending_;        // bytes not yet written directly

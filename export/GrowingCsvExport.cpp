@@ -35,7 +35,10 @@ GrowingCsvExport::GrowingCsvExport(const std::string& path, const ChannelPanel& 
         fail(errno);
         return;
     }
-    writeAll(encodedText(csvHeaderLine(panel), encoding_));
+    const std::string header = encodedText(csvHeaderLine(panel), encoding_);
+    writeAll(header);
+    if (failed()) cutBackToWholeLines();
+    else wholeLength_ = static_cast<off_t>(header.size());
     // The header is there even when the power goes before the first record.
     sync();
 }
@@ -66,10 +69,29 @@ void GrowingCsvExport::writeNewLines(const TelemetryStore& store, char decimalSe
         const int r = linesWritten_ + 1;
         line_.clear();
         appendCsvRecordLine(line_, store, r, partners_.epsOf(r), partners_.obcOf(r), decimalSeparator);
-        if (encoding_ == TextEncoding::Latin1) writeAll(line_);
-        else writeAll(encodedText(line_, encoding_));
-        if (!failed()) linesWritten_ = r;
+        if (encoding_ != TextEncoding::Latin1) line_ = encodedText(line_, encoding_);
+        writeAll(line_);
+        if (failed()) {
+            cutBackToWholeLines();
+            return;
+        }
+        linesWritten_ = r;
+        wholeLength_ += static_cast<off_t>(line_.size());
     }
+}
+
+void GrowingCsvExport::cutBackToWholeLines() {
+    // A full disk takes part of a line before it refuses the rest; the part
+    // goes, so that whoever reads the file finds whole records only.
+    if (!syncs_ || descriptor_ < 0) return;
+    while (::ftruncate(descriptor_, wholeLength_) != 0) {
+        if (errno == EINTR) continue;
+        failure_ += "; the last line could not be cut back to its start: ";
+        failure_ += std::strerror(errno);
+        return;
+    }
+    // The lines before it stay on the disk without it.
+    ::fdatasync(descriptor_);
 }
 
 bool GrowingCsvExport::sync() {

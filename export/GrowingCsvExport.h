@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
 #include "export/CsvLines.h"
 #include "export/TextEncoding.h"
@@ -27,8 +28,10 @@ public:
     GrowingCsvExport& operator=(const GrowingCsvExport&) = delete;
 
     // Writes the lines of the beacon records stored since the last call, one
-    // write per line. After a failing write nothing more is written: a line
-    // cut in the middle is the file's last.
+    // write per line. After a failing write nothing more is written, and a
+    // regular file is cut back to its last whole line, so that it holds
+    // linesWritten() records and nothing after them (a FIFO or a terminal
+    // keeps what it was given).
     void writeNewLines(const TelemetryStore& store, char decimalSeparator);
     // Waits until the lines written so far are on the disk (a regular file only).
     bool sync();
@@ -40,11 +43,13 @@ public:
     const std::string& failureReason() const { return failure_; }
     // The file written: the end of any symbolic links of the path.
     const std::string& path() const { return path_; }
+    // The records whose lines the file holds.
     int linesWritten() const { return linesWritten_; }
 
 private:
     void writeAll(const std::string& text);
     void fail(int error);
+    void cutBackToWholeLines();
 
     std::string path_;
     TextEncoding encoding_;
@@ -53,6 +58,7 @@ private:
     bool syncs_ = false;  // a regular file, which a power loss could cut short
     FramePartners partners_;
     int linesWritten_ = 0;
+    off_t wholeLength_ = 0;  // the bytes of the header and the lines written whole
     std::string line_;
     std::string failure_;
 };

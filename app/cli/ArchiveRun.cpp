@@ -18,6 +18,7 @@
 #include "archive/InfluxLineWriter.h"
 #include "archive/MissionArchive.h"
 #include "archive/ReceptionTime.h"
+#include "core/UnfinishedWork.h"
 #include "export/ExportFile.h"
 #include "intake/BatchLoader.h"
 #include "viewer/ChannelCatalogue.h"
@@ -48,8 +49,9 @@ bool writeInflux(std::FILE* out, const std::string& target, const std::string& a
     InfluxExportSummary summary;
     bool written = true;
     std::string reason;
+    // What was printed goes out first: a long export may be stopped by a signal.
+    std::fflush(nullptr);
     if (target == STANDARD_STREAM) {
-        std::fflush(nullptr);
         summary = writeInfluxLines(reader, period, [&written](std::string_view line) {
             written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && written;
         });
@@ -92,7 +94,13 @@ int importIntoArchive(const Options& options) {
     {
         ArchiveWriter writer(*archive);
         for (const BatchFile& file : batchFilesOf(options.files, options.kind)) {
-            const ImportSummary summary = importCaptureFile(writer, file.path, file.kind);
+            // A stop signal during the file's import leaves the archive as the
+            // files before it left it; from the commit on it waits until the
+            // file's lines are out.
+            StopSignalHold hold;
+            UnfinishedWork work("the import of " + file.path + " rolled back");
+            const ImportSummary summary = importCaptureFile(writer, file.path, file.kind, &hold);
+            work.finish();
             if (!summary.read.opened()) {
                 std::fprintf(stderr, "skarna-decode: cannot read %s: %s\n", file.path.c_str(), summary.read.failure.c_str());
                 allImported = false;
@@ -113,6 +121,9 @@ int importIntoArchive(const Options& options) {
                 std::printf("; %s frames without a time not archived", groupedCount(summary.withoutTime).c_str());
             }
             std::printf("\n");
+            // Standard output into a file is written in blocks: the lines of
+            // the files archived so far must not wait for the end of the run.
+            std::fflush(stdout);
         }
     }
     ArchiveReader reader(*archive);

@@ -39,7 +39,7 @@ bool LiveOutputs::finishCsv(std::FILE* out) {
 void LiveOutputs::reportCsvFailure() {
     if (csvFailureSaid_) return;
     csvFailureSaid_ = true;
-    std::fprintf(stderr, "skarna-decode: cannot write %s: %s (%d records written; the pass goes on for the report)\n",
+    std::fprintf(stderr, "skarna-decode: cannot write %s: %s (the file holds %d records; the pass goes on for the report)\n",
                  csv_->path().c_str(), csv_->failureReason().c_str(), csv_->linesWritten());
 }
 

@@ -14,6 +14,7 @@
 #include "app/cli/BatchRun.h"
 #include "app/cli/CommandLineOptions.h"
 #include "app/cli/ExitStatus.h"
+#include "app/cli/InterruptedRun.h"
 #include "app/cli/LiveRun.h"
 #include "app/cli/OutputWriter.h"
 #include "app/cli/StandardInput.h"
@@ -37,6 +38,7 @@ int decode(const Options& options) {
     checkUsage(options);
     if (options.connect) return runConnect(options);
     if (options.follow) return runFollow(options);
+    endRunOnStopSignals();
     if (options.archive) {
         try {
             return options.files.empty() ? decodeArchivePeriod(options) : importIntoArchive(options);

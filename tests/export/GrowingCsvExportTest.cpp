@@ -10,6 +10,9 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
+#include <csignal>
+#include <vector>
 
 #include "app/DecoderSession.h"
 #include "export/CsvExporter.h"
@@ -118,6 +121,76 @@ TEST(GrowingCsvExport, AFileThatCannotBeWrittenSaysWhyAndStopsAtAWholeLine) {
     EXPECT_EQ(fullDisk.failureReason(), "No space left on device");
     EXPECT_EQ(fullDisk.linesWritten(), 0);
     EXPECT_FALSE(fullDisk.close());
+}
+
+// A file may grow to so many bytes and then refuses the rest, as a full disk
+// does: the write that crosses the limit takes what fits and the next one
+// fails (EFBIG; SIGXFSZ is ignored meanwhile). Both are put back after.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &earlier_);
+        earlierSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = earlier_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &earlier_);
+        std::signal(SIGXFSZ, earlierSignal_);
+    }
+
+private:
+    rlimit earlier_{};
+    void (*earlierSignal_)(int) = SIG_DFL;
+};
+
+TEST(GrowingCsvExport, AFullDiskLeavesTheFileEndingWithItsLastWholeLine) {
+    auto session = std::make_unique<DecoderSession>();
+    applyCatalogue(session->view.panel);
+    session->core.store.resetCounts();
+    for (int r = 0; r < 3; ++r) session->core.store.appendRecord(ChannelGroup::Beacon);
+    test::TempFolder folder("skarna-growing-csv");
+
+    GrowingCsvExport unlimited(folder.at("whole.csv"), session->view.panel, TextEncoding::Latin1);
+    unlimited.writeNewLines(session->core.store, '.');
+    ASSERT_TRUE(unlimited.close()) << unlimited.failureReason();
+    const std::string whole = readWhole(folder.at("whole.csv"));
+    // Where the header and each record's line end.
+    std::vector<std::size_t> ends;
+    for (std::size_t at = whole.find("\r\n"); at != std::string::npos; at = whole.find("\r\n", at + 2)) ends.push_back(at + 2);
+    ASSERT_EQ(ends.size(), 4u);
+
+    struct Case {
+        const char* name;
+        std::size_t room;  // the bytes the disk takes
+        int records;       // the records the file then holds
+        std::size_t kept;  // its bytes: those of the whole export up to there
+    };
+    const Case cases[] = {
+        {"the disk full within the header", ends[0] / 2, 0, 0},
+        {"the disk full within the third line", ends[2] + (ends[3] - ends[2]) / 2, 2, ends[2]},
+        {"the disk full right after the second line", ends[2], 2, ends[2]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.at("live.csv");
+        std::string reason;
+        int records = -1;
+        {
+            const FileSizeLimit limit(c.room);
+            GrowingCsvExport csv(path, session->view.panel, TextEncoding::Latin1);
+            csv.writeNewLines(session->core.store, '.');
+            EXPECT_FALSE(csv.close());
+            reason = csv.failureReason();
+            records = csv.linesWritten();
+        }
+        EXPECT_EQ(reason, "File too large");
+        EXPECT_EQ(records, c.records);
+        const std::string file = readWhole(path);
+        EXPECT_EQ(file.size(), c.kept);
+        EXPECT_TRUE(whole.starts_with(file));
+    }
 }
 
 }  // namespace
