@@ -25,6 +25,14 @@ using test::Workspace;
 // the signal's number); -1 when it ended otherwise.
 int statusBySignal(int status) { return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1; }
 
+// In a child process: its stderr into the file and the program's handlers of
+// SIGINT and SIGTERM in place; a child that cannot ends with status 2.
+void redirectStderrAndEndRunOnStopSignals(const std::string& errPath) {
+    const int errFile = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (errFile < 0 || ::dup2(errFile, STDERR_FILENO) < 0) ::_exit(2);
+    cli::endRunOnStopSignals();
+}
+
 TEST(InterruptedRun, ASignalDuringAnExportRemovesItsTemporaryFileAndSaysNothingWasWritten) {
     struct Case {
         const char* name;
@@ -49,9 +57,8 @@ TEST(InterruptedRun, ASignalDuringAnExportRemovesItsTemporaryFileAndSaysNothingW
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            const int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (errFile < 0 || ::dup2(errFile, STDERR_FILENO) < 0 || ::chdir(folder.path().c_str()) != 0) ::_exit(2);
-            cli::endRunOnStopSignals();
+            if (::chdir(folder.path().c_str()) != 0) ::_exit(2);
+            redirectStderrAndEndRunOnStopSignals(err);
             std::optional<ReplacingFile> file;
             if (c.exporting) {
                 file.emplace("out.csv");
@@ -80,9 +87,7 @@ TEST(InterruptedRun, ASignalHeldByAStepIsHandledWhenTheStepIsDoneAndSaid) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        const int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (errFile < 0 || ::dup2(errFile, STDERR_FILENO) < 0) ::_exit(2);
-        cli::endRunOnStopSignals();
+        redirectStderrAndEndRunOnStopSignals(err);
         StopSignalHold hold;
         {
             UnfinishedWork work("the import of f.kss rolled back");
