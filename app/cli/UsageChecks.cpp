@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/cli/CaptureLook.h"
 #include "archive/ArchivePeriod.h"
 #include "export/OutputDestination.h"
+#include "intake/CaptureLook.h"
 
 namespace skarna::cli {
 namespace {
