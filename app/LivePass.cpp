@@ -23,6 +23,10 @@ void LivePass::start() {
     session_.core.store.resetCounts();
     session_.core.sectionListing.lines.clear();
     session_.view.List3.clear();
+    // The summary of an earlier load would stand beside the pass's indicator
+    // as if it told of the pass; the pass's own comes when it ends.
+    session_.view.loadSummary.clear();
+    session_.view.loadProblems.clear();
     sources_ = BatchSummary{};
     storeFullTold_ = false;
 }

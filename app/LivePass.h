@@ -36,7 +36,7 @@ public:
 
     // Empties the panel, the counts and the section listing, as File > "Open
     // Kiss File" does before it reads (a pass that starts after a batch of
-    // files keeps the batch's records instead).
+    // files keeps the batch's records instead), and the last load's summary.
     void start();
     // A source begins: its name ("127.0.0.1:8100", a path) stands where a
     // capture file's path does (the report's title, the exports' folder).

@@ -99,6 +99,21 @@ TEST_F(LiveWindowTest, RecordsAppearAsTheyArriveAndGoToNewestBringsBackAUserWhoM
     EXPECT_FALSE(live->goToNewestButton()->isVisible());
 }
 
+TEST_F(LiveWindowTest, APassStartsWithoutTheSummaryOfTheLoadBeforeIt) {
+    const TempFile capture(beaconCapture(4));
+    loadKiss({&capture});
+    ASSERT_EQ(window->LoadSummary()->text(), "1 file, 4 frames");
+    server.firstBytes = beaconCapture(2);
+    live->MnuConnect()->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#2 / 2"), WAIT_MS);
+    EXPECT_TRUE(window->LoadSummary()->text().isEmpty()) << latin1(window->LoadSummary()->text());
+    EXPECT_TRUE(window->LoadSummary()->toolTip().isEmpty());
+
+    // The pass's own summary comes when it ends.
+    live->MnuDisconnect()->trigger();
+    EXPECT_EQ(window->LoadSummary()->text(), "1 file, 2 frames");
+}
+
 TEST_F(LiveWindowTest, ABurstOfFramesIsShownAtOnceNotFrameByFrame) {
     live->MnuConnect()->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(indicator().find("no frame yet") != std::string::npos, WAIT_MS);
