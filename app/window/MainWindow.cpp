@@ -598,6 +598,8 @@ void MainWindow::showView() {
         shown_.loadProblems = view.loadProblems;
         LoadSummary_->setText(QString::fromLatin1(view.loadSummary));
         LoadSummary_->setToolTip(QString::fromLatin1(view.loadProblems));
+        // Without a summary (during a live pass) its room goes to the pass's indicator.
+        LoadSummary_->setVisible(!view.loadSummary.empty());
     }
     if (force) showChartArea();
 }
