@@ -31,10 +31,11 @@ void LivePass::start() {
     storeFullTold_ = false;
 }
 
-void LivePass::beginSource(const std::string& name, CaptureKind kind) {
+void LivePass::beginSource(const std::string& name, CaptureKind kind, Source source) {
     if (reader_) endSource();
     source_ = {name, kind};
-    session_.inputPath = name;
+    if (source == Source::Server) session_.beginServerInput(name);
+    else session_.inputPath = name;
     const auto& inputs = session_.view.List3.entries();
     // The exports never replace a source that is a file.
     if (std::find(inputs.begin(), inputs.end(), name) == inputs.end()) session_.view.List3.add(name);
