@@ -1,6 +1,7 @@
 #include "app/window/ElidedLabel.h"
 
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace skarna::window {
 namespace {
