@@ -7,7 +7,27 @@ namespace skarna {
 DecoderSession::DecoderSession() { registerSubsystemDecoders(core); }
 
 ExportTarget DecoderSession::exportTarget(const std::optional<std::string>& requestedPath) const {
-    return {inputPath, view.List3.entries(), requestedPath, exportEncoding};
+    ExportTarget target;
+    target.inputPath = inputPath;
+    target.batchInputs = view.List3.entries();
+    target.requestedPath = requestedPath;
+    target.encoding = exportEncoding;
+    if (inputIsServer()) target.serverFolder = server->exportFolder;
+    return target;
+}
+
+void DecoderSession::beginServerInput(const std::string& address) {
+    std::string folder;
+    if (inputIsServer()) {
+        folder = server->exportFolder;
+    } else if (!inputPath.empty()) {
+        const std::size_t slash = inputPath.rfind('/');
+        folder = slash == std::string::npos ? std::string() : slash == 0 ? "/" : inputPath.substr(0, slash);
+    } else {
+        folder = !openFolder.empty() ? openFolder : homeFolder;
+    }
+    server = ServerInput{address, folder};
+    inputPath = address;
 }
 
 }  // namespace skarna

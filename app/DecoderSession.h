@@ -23,8 +23,15 @@ struct DecoderSession {
     AppConfig config;
     DisplaySettings display;
     TextEncoding exportEncoding = TextEncoding::Latin1;  // how the report and the export write their texts
-    std::string inputPath;  // the capture file being read, or read last
+    std::string inputPath;  // the capture file being read, or read last; a KISS server's address after a pass from it
     std::string openFolder;  // where the Open dialogs start before any capture file was read
+    std::string homeFolder;  // the user's home folder
+    // The KISS server read last and the folder its exports go into.
+    struct ServerInput {
+        std::string address;
+        std::string exportFolder;
+    };
+    std::optional<ServerInput> server;
     Platform platform;
     bool loading = false;   // a batch of capture files is being read
 
@@ -35,8 +42,15 @@ struct DecoderSession {
     // The record browser's and the charts' view of the session.
     Viewer viewer() { return {core.store, view, display, *platform.events, *platform.keys}; }
     // Where an export of the session goes: beside the capture file read last,
-    // never over a capture file of the batch.
+    // never over a capture file of the batch; after a pass from a KISS server,
+    // into the server's export folder, named after the server.
     ExportTarget exportTarget(const std::optional<std::string>& requestedPath = std::nullopt) const;
+    // A pass from a KISS server begins to be read: inputPath becomes its
+    // address. Its exports go into the folder of the capture file read last
+    // (of this run, else of an earlier one: openFolder), else into the home
+    // folder; a server that follows a server keeps that folder.
+    void beginServerInput(const std::string& address);
+    bool inputIsServer() const { return server && inputPath == server->address; }
 };
 
 }  // namespace skarna

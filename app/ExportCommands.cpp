@@ -87,8 +87,7 @@ bool writeTlmCommand(DecoderSession& session, const std::optional<std::string>& 
 
 void screenshotCommand(DecoderSession& session) {
     if (session.loading) return;
-    saveScreenshot(session.view, session.platform, session.config.imagePath, session.inputPath,
-                   session.view.List3.entries());
+    saveScreenshot(session.view, session.platform, session.config.imagePath, session.exportTarget());
 }
 
 }  // namespace skarna

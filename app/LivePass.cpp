@@ -23,14 +23,19 @@ void LivePass::start() {
     session_.core.store.resetCounts();
     session_.core.sectionListing.lines.clear();
     session_.view.List3.clear();
+    // The summary of an earlier load would stand beside the pass's indicator
+    // as if it told of the pass; the pass's own comes when it ends.
+    session_.view.loadSummary.clear();
+    session_.view.loadProblems.clear();
     sources_ = BatchSummary{};
     storeFullTold_ = false;
 }
 
-void LivePass::beginSource(const std::string& name, CaptureKind kind) {
+void LivePass::beginSource(const std::string& name, CaptureKind kind, Source source) {
     if (reader_) endSource();
     source_ = {name, kind};
-    session_.inputPath = name;
+    if (source == Source::Server) session_.beginServerInput(name);
+    else session_.inputPath = name;
     const auto& inputs = session_.view.List3.entries();
     // The exports never replace a source that is a file.
     if (std::find(inputs.begin(), inputs.end(), name) == inputs.end()) session_.view.List3.add(name);

@@ -36,11 +36,13 @@ public:
 
     // Empties the panel, the counts and the section listing, as File > "Open
     // Kiss File" does before it reads (a pass that starts after a batch of
-    // files keeps the batch's records instead).
+    // files keeps the batch's records instead), and the last load's summary.
     void start();
     // A source begins: its name ("127.0.0.1:8100", a path) stands where a
-    // capture file's path does (the report's title, the exports' folder).
-    void beginSource(const std::string& name, CaptureKind kind);
+    // capture file's path does (the report's title, the exports' folder; a
+    // server's exports go into the folder DecoderSession::beginServerInput chooses).
+    enum class Source { File, Server };
+    void beginSource(const std::string& name, CaptureKind kind, Source source = Source::File);
     // Shows the tap every telemetry frame of the sources begun from now on,
     // just before it is decoded (the mission archive keeps them all).
     void setFrameTap(TelemetryFrameSink* tap) { tap_ = tap; }

@@ -1,39 +1,33 @@
 #include "app/LoadStatus.h"
 
-#include <fstream>
 #include <sys/stat.h>
 
 #include "app/DecoderSession.h"
 #include "intake/BatchLoader.h"
+#include "intake/CaptureLook.h"
 
 namespace skarna {
 namespace {
 
-// The first bytes of a file, enough to tell a text export from a KISS capture.
-std::string firstBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::string bytes(4096, '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    return bytes;
-}
-
-// A SatNOGS export line starts with its time, "2020-11-26 10:00:01|".
-bool looksLikeSatnogsExport(const std::string& bytes) {
-    return bytes.size() > 20 && bytes[4] == '-' && bytes[7] == '-' && bytes[10] == ' ' && bytes.find('|') != std::string::npos &&
-           bytes.find('\xC0') == std::string::npos;
-}
-
-// Why a file gave no telemetry frames, as far as its first bytes tell.
+// Why a file gave no telemetry frames, as far as its first bytes tell: the
+// same guess as the command line's, in the window's words.
 std::string likelyCause(const FileRead& read) {
-    const std::string bytes = firstBytes(read.file.path);
-    if (bytes.empty()) return "the file is empty";
-    if (read.file.kind == CaptureKind::Kiss && looksLikeSatnogsExport(bytes))
-        return "it looks like a SatNOGS export opened as a KISS capture: open it with \"Open SatNOGS CSV\"";
-    if (read.file.kind == CaptureKind::SatnogsCsv && bytes.find('\xC0') != std::string::npos)
-        return "it looks like a KISS capture opened as a SatNOGS export: open it with \"Open Kiss File\"";
-    return read.file.kind == CaptureKind::Kiss ? "not a KISS capture of Skarna-1, or only noise"
-                                               : "not a SatNOGS export of Skarna-1, or only noise";
+    const bool readAsKiss = read.file.kind == CaptureKind::Kiss;
+    switch (captureLookOf(read.file.path)) {
+    case CaptureLook::Unreadable: return "it could not be read again to tell why";
+    case CaptureLook::Empty: return "the file is empty";
+    case CaptureLook::KissFrames:
+        return readAsKiss ? "its KISS frames hold no telemetry frame"
+                          : "it looks like a KISS capture opened as a SatNOGS export: open it with \"Open Kiss File\"";
+    case CaptureLook::SatnogsLines:
+        return readAsKiss ? "it looks like a SatNOGS export opened as a KISS capture: open it with \"Open SatNOGS CSV\""
+                          : "not a SatNOGS export of Skarna-1, or only noise";
+    case CaptureLook::Text:
+        return readAsKiss ? "not a KISS capture of Skarna-1, or only noise" : "not a SatNOGS export of Skarna-1, or only noise";
+    case CaptureLook::Binary:
+        return readAsKiss ? "not a KISS capture of Skarna-1, or only noise" : "it is not text: noise, or another kind of file";
+    }
+    return {};
 }
 
 // What went wrong with one file, or nothing when it gave telemetry frames.

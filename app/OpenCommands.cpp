@@ -121,7 +121,9 @@ void openFiles(DecoderSession& session, CaptureKind kind, const BatchProgressCal
 
     FileOpenRequest request;
     request.filters = kind == CaptureKind::Kiss ? KISS_FILTERS : CSV_FILTERS;
-    request.startFolder = session.inputPath.empty() ? session.openFolder : parentFolder(session.inputPath);
+    request.startFolder = session.inputPath.empty() ? session.openFolder
+                          : session.inputIsServer() ? session.server->exportFolder
+                                                    : parentFolder(session.inputPath);
     const auto chosen = session.platform.fileDialog->chooseFiles(request);
     // Cancelled, or a selection too long to take: the data loaded so far stay as they are.
     if (!chosen || chosen->empty()) return;

@@ -1,5 +1,6 @@
 #include "export/ExportFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -178,12 +179,32 @@ void ReplacingFile::discard() {
     work_.reset();
 }
 
+std::string serverExportName(const std::string& address) {
+    std::string name = address;
+    if (const std::size_t colon = name.rfind(':'); colon != std::string::npos) name[colon] = '_';
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
+namespace {
+
+// The path an export takes by default: beside the capture file, its extension
+// replaced; a server's address keeps its dots, and the extension is appended.
+std::string defaultExportPath(const ExportTarget& target, const std::string& extension) {
+    if (!target.serverFolder) return withExtension(target.inputPath, extension);
+    const std::string& folder = *target.serverFolder;
+    const std::string name = serverExportName(target.inputPath) + "." + extension;
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
 std::optional<std::string> exportPathFor(const ExportTarget& target, const std::string& extension) {
     if (target.inputPath.empty()) return std::nullopt;
     std::vector<std::string> inputs = target.batchInputs;
     inputs.push_back(target.inputPath);
-    return avoidingInputs(target.requestedPath ? *target.requestedPath : withExtension(target.inputPath, extension),
-                          inputs);
+    return avoidingInputs(target.requestedPath ? *target.requestedPath : defaultExportPath(target, extension), inputs);
 }
 
 }  // namespace skarna

@@ -25,17 +25,26 @@ bool sameFile(const std::string& a, const std::string& b);
 // (pass.csv gives pass-export.csv), as often as needed.
 std::string avoidingInputs(std::string path, const std::vector<std::string>& inputs);
 
+// The name of the exports of a pass from a KISS server, before their
+// extension: its address with the ":" before the port made "_"
+// ("127.0.0.1:8100" gives "127.0.0.1_8100", "[::1]:8100" "[::1]_8100").
+std::string serverExportName(const std::string& address);
+
 // Where an export goes and what it must never replace.
 struct ExportTarget {
     std::string inputPath;                  // the capture file read last; empty before the first load
     std::vector<std::string> batchInputs;   // the capture files of the batch (List3)
     std::optional<std::string> requestedPath;  // the command line's explicit path
     TextEncoding encoding = TextEncoding::Latin1;
+    // Set when inputPath is the address of a KISS server, which has no folder:
+    // the folder its exports go into, named after the server.
+    std::optional<std::string> serverFolder;
 };
 
 // The path of an export: the requested path, or by default the capture file's
-// path with the extension, moved off any capture file of the batch. None before
-// any capture file was read.
+// path with the extension (a server's: its folder and export name with the
+// extension), moved off any capture file of the batch. None before any capture
+// file was read.
 std::optional<std::string> exportPathFor(const ExportTarget& target, const std::string& extension);
 
 // An output file. A regular file (or a new one) is written in full or not at

@@ -49,8 +49,14 @@ std::string picturePath(const std::string& imagePath, const std::string& inputPa
     return imagePath + baseNameOf(inputPath) + ".bmp";
 }
 
+std::string picturePath(const std::string& imagePath, const ExportTarget& target) {
+    if (target.serverFolder) return imagePath + serverExportName(target.inputPath) + ".bmp";
+    return picturePath(imagePath, target.inputPath);
+}
+
 ScreenshotOutcome saveScreenshot(MainWindowView& view, const Platform& platform, const std::string& imagePath,
-                                 const std::string& inputPath, const std::vector<std::string>& batchInputs) {
+                                 const ExportTarget& target) {
+    const std::string& inputPath = target.inputPath;
     if (inputPath.empty()) {
         view.Text4 = "no input file";
         return ScreenshotOutcome::NoInputFile;
@@ -58,7 +64,7 @@ ScreenshotOutcome saveScreenshot(MainWindowView& view, const Platform& platform,
     showScreenshotControls(view, platform, false);
     platform.events->runPendingEvents();  // the window is drawn without the two controls
 
-    const std::string bmpPath = pictureAvoidingInputs(picturePath(imagePath, inputPath), batchInputs, inputPath);
+    const std::string bmpPath = pictureAvoidingInputs(picturePath(imagePath, target), target.batchInputs, inputPath);
     if (!platform.screen->copyClientAreaToCanvas() || !platform.screen->saveCanvasAsBmp(bmpPath)) {
         showScreenshotControls(view, platform, true);
         view.Text4 = bmpPath + " could not be saved";

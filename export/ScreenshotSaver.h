@@ -1,10 +1,10 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace skarna {
 
+struct ExportTarget;
 struct MainWindowView;
 struct Platform;
 
@@ -16,10 +16,13 @@ enum class ScreenshotOutcome { NoInputFile, NotSaved, SavedNotConverted, SavedAn
 // the program writes the PNG itself. Check1 and Command1 are left out of the
 // picture; the status line Text4 says what happened and where the picture is.
 // No picture ever replaces a capture file of the batch (batchInputs).
+// A pass from a KISS server gives the picture the server's export name.
 ScreenshotOutcome saveScreenshot(MainWindowView& view, const Platform& platform, const std::string& imagePath,
-                                 const std::string& inputPath, const std::vector<std::string>& batchInputs = {});
+                                 const ExportTarget& target);
 
 // imagePath, the capture file's name without its extension, and ".bmp".
 std::string picturePath(const std::string& imagePath, const std::string& inputPath);
+// The same for an export target: a server's export name in place of the file's name.
+std::string picturePath(const std::string& imagePath, const ExportTarget& target);
 
 }  // namespace skarna

@@ -136,7 +136,7 @@ int runConnect(const Options& options) {
         // The export is started by the first connection, so that a server
         // that is down leaves an earlier file of that name as it was.
         run.archive.beginSource(name);
-        run.pass.beginSource(name, CaptureKind::Kiss);
+        run.pass.beginSource(name, CaptureKind::Kiss, LivePass::Source::Server);
         if (!csvStarted && options.csv.wanted) {
             csvStarted = true;
             if (!run.outputs.startCsv(*exportPathOf(options.csv))) {

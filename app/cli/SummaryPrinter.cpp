@@ -2,7 +2,7 @@
 
 #include "app/LoadStatus.h"
 #include "app/cli/BatchRun.h"
-#include "app/cli/CaptureLook.h"
+#include "app/cli/NoTelemetryReason.h"
 
 namespace skarna::cli {
 namespace {

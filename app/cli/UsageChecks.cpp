@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/cli/CaptureLook.h"
 #include "archive/ArchivePeriod.h"
 #include "export/ExportFile.h"
 #include "export/OutputDestination.h"
+#include "intake/CaptureLook.h"
 
 namespace skarna::cli {
 namespace {

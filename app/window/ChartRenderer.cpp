@@ -1,6 +1,7 @@
 #include "app/window/ChartRenderer.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -48,6 +49,43 @@ protected:
 private:
     QVector<QString> labels_;
     int every_;
+};
+
+// Value labels at readable steps (1, 2, 2.5 or 5 times a power of ten): the
+// step the tick count asks for where it labels three values inside the range;
+// else the largest step that does, or two where three would overlap. An axis
+// labelled "0" alone tells nothing of the size of the values around it.
+class ValueTicker final : public QCPAxisTicker {
+public:
+    explicit ValueTicker(QCPAxis* axis) : axis_(axis) {}
+
+protected:
+    double getTickStep(const QCPRange& range) override {
+        const double readable = QCPAxisTicker::getTickStep(range);
+        if (!(range.size() > 0) || !std::isfinite(range.size())) return readable;
+        const auto labels = [&range](double step) {
+            return static_cast<int>(std::floor(range.upper / step) - std::ceil(range.lower / step)) + 1;
+        };
+        // Labels of digits, which reach no lower than the base line, overlap when closer than their ascent.
+        const int room = axis_->axisRect()->height();
+        const double leastStep = room > 0 ? range.size() * QFontMetrics(axis_->tickLabelFont()).ascent() / room : 0;
+        if (labels(readable) >= LEAST_VALUE_LABELS && readable >= leastStep) return readable;
+        double magnitude = 1;
+        getMantissa(range.size(), &magnitude);
+        for (const int wanted : {LEAST_VALUE_LABELS, 2}) {
+            for (double power = magnitude * 10; power >= magnitude / 1000; power /= 10) {
+                for (const double factor : {5.0, 2.5, 2.0, 1.0}) {
+                    const double step = factor * power;
+                    if (labels(step) >= wanted && step >= leastStep) return step;
+                }
+            }
+        }
+        return readable;
+    }
+
+private:
+    static constexpr int LEAST_VALUE_LABELS = 3;
+    QCPAxis* axis_;
 };
 
 QColor seriesColour(const ChartContent& content, int series) {
@@ -117,6 +155,7 @@ ChartRenderer::ChartRenderer(QCustomPlot* plot, QString idleToolTip, QObject* pa
     const QFont tickFont = defaultControlFont();
     plot_->xAxis->setTickLabelFont(tickFont);
     plot_->yAxis->setTickLabelFont(tickFont);
+    plot_->yAxis->setTicker(QSharedPointer<ValueTicker>::create(plot_->yAxis));
     plot_->xAxis->setLabelFont(tickFont);
     plot_->xAxis->grid()->setVisible(false);
     plot_->legend->setFont(tickFont);

@@ -27,7 +27,7 @@ LiveConnection::LiveConnection(DecoderSession& session, QObject* parent)
         state_ = LiveStatus::State::Connected;
         problem_.clear();
         delay_.reset();
-        pass_.beginSource(source_, CaptureKind::Kiss);
+        pass_.beginSource(source_, CaptureKind::Kiss, LivePass::Source::Server);
         emit statusChanged();
     });
     connect(socket_, &QTcpSocket::readyRead, this, &LiveConnection::readSocket);

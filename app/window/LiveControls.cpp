@@ -1,7 +1,6 @@
 #include "app/window/LiveControls.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
@@ -9,6 +8,7 @@
 #include "app/DecoderSession.h"
 #include "app/LiveStatusText.h"
 #include "app/window/ConnectDialog.h"
+#include "app/window/ElidedLabel.h"
 #include "app/window/LiveConnection.h"
 #include "viewer/RecordBrowser.h"
 
@@ -17,7 +17,6 @@ namespace {
 
 const std::vector<FileTypeFilter> FOLLOW_FILTERS = {
     {"KISS Files", "*.kss"}, {"CSV Files", "*.csv"}, {"All Files", "*"}};
-constexpr int INDICATOR_CHARACTERS = 52;
 
 }  // namespace
 
@@ -47,12 +46,11 @@ LiveControls::LiveControls(DecoderSession& session, WindowSettings& settings, QM
         showView_();
         showControls();
     });
-    indicator_ = new QLabel(statusBar);
+    indicator_ = new ElidedLabel(statusBar);
     indicator_->setObjectName(QStringLiteral("LiveIndicator"));
-    // A width of its own, so that a long server name or path never widens the window.
-    indicator_->setFixedWidth(indicator_->fontMetrics().averageCharWidth() * INDICATOR_CHARACTERS);
     statusBar->addPermanentWidget(goToNewest_);
-    statusBar->addPermanentWidget(indicator_);
+    // The room the summary of a load leaves: a pass has none (until it ends).
+    statusBar->addPermanentWidget(indicator_, 1);
 
     refreshTimer_.setSingleShot(true);
     QObject::connect(&refreshTimer_, &QTimer::timeout, this, &LiveControls::refresh);
@@ -136,10 +134,7 @@ void LiveControls::tick() {
 void LiveControls::showControls() {
     const bool running = connection_->running();
     disconnect_->setEnabled(running);
-    const QString text = QString::fromLatin1(liveStatusText(connection_->status()));
-    const QString shown = indicator_->fontMetrics().elidedText(text, Qt::ElideMiddle, indicator_->width());
-    if (indicator_->text() != shown) indicator_->setText(shown);
-    if (indicator_->toolTip() != text) indicator_->setToolTip(text);
+    indicator_->setWholeText(QString::fromLatin1(liveStatusText(connection_->status())));
     indicator_->setVisible(running);
     const int arrived = running ? browsing_.arrivedSinceMoved(session_.viewer()) : 0;
     if (arrived > 0) goToNewest_->setText(QStringLiteral("Go to newest (%1 new)").arg(arrived));

@@ -10,7 +10,6 @@
 #include "app/ServerAddress.h"
 
 class QAction;
-class QLabel;
 class QMenu;
 class QPushButton;
 class QStatusBar;
@@ -21,6 +20,7 @@ struct DecoderSession;
 
 namespace skarna::window {
 
+class ElidedLabel;
 class LiveConnection;
 class WindowSettings;
 
@@ -49,7 +49,7 @@ public:
     QAction* MnuConnect() const { return connect_; }
     QAction* MnuFollow() const { return follow_; }
     QAction* MnuDisconnect() const { return disconnect_; }
-    QLabel* indicator() const { return indicator_; }
+    ElidedLabel* indicator() const { return indicator_; }
     QPushButton* goToNewestButton() const { return goToNewest_; }
     LiveConnection& connection() const { return *connection_; }
     // How often the view was brought up to the arrived records.
@@ -75,7 +75,7 @@ private:
     QAction* connect_;
     QAction* follow_;
     QAction* disconnect_;
-    QLabel* indicator_;
+    ElidedLabel* indicator_;
     QPushButton* goToNewest_;
     QTimer refreshTimer_;
     QTimer tickTimer_;

@@ -473,6 +473,7 @@ void MainWindow::load(const QString& programDirectory) {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     startUp(session_, logicPath(programDirectory), logicPath(userFolder), logicPath(pictures));
     session_.openFolder = logicPath(settings_->lastFolder());
+    session_.homeFolder = logicPath(QDir::homePath());
     showView();
 }
 
@@ -598,6 +599,8 @@ void MainWindow::showView() {
         shown_.loadProblems = view.loadProblems;
         LoadSummary_->setText(QString::fromLatin1(view.loadSummary));
         LoadSummary_->setToolTip(QString::fromLatin1(view.loadProblems));
+        // Without a summary (during a live pass) its room goes to the pass's indicator.
+        LoadSummary_->setVisible(!view.loadSummary.empty());
     }
     if (force) showChartArea();
 }
@@ -782,8 +785,13 @@ void MainWindow::infoCommand() { info_->showCentred(); }
 
 void MainWindow::saveChartCommand() {
     if (!chart1_->hasData()) return;
-    const QString folder = session_.inputPath.empty() ? QDir::homePath() : QFileInfo(displayPath(session_.inputPath)).absolutePath();
-    const QString name = QFileInfo(displayPath(session_.inputPath)).completeBaseName() + QStringLiteral("-chart.png");
+    QString folder = session_.inputPath.empty() ? QDir::homePath() : QFileInfo(displayPath(session_.inputPath)).absolutePath();
+    QString name = QFileInfo(displayPath(session_.inputPath)).completeBaseName() + QStringLiteral("-chart.png");
+    // A server's address is no path: the chart goes where the server's exports go, named as they are.
+    if (const ExportTarget target = session_.exportTarget(); target.serverFolder) {
+        folder = target.serverFolder->empty() ? QDir::homePath() : displayPath(*target.serverFolder);
+        name = displayPath(serverExportName(target.inputPath)) + QStringLiteral("-chart.png");
+    }
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Save chart as"), QDir(folder).filePath(name),
         QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));

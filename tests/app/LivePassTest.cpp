@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/DecoderSession.h"
+#include "app/ExportCommands.h"
 #include "app/LiveBrowsing.h"
 #include "app/LiveFrameText.h"
 #include "app/LivePass.h"
@@ -21,6 +22,9 @@
 #include "app/OpenCommands.h"
 #include "app/ReconnectDelay.h"
 #include "app/ServerAddress.h"
+#include "export/ScreenshotSaver.h"
+#include "support/FakePlatform.h"
+#include "support/TempFolder.h"
 #include "support/TestFrames.h"
 #include "viewer/ChannelCatalogue.h"
 #include "viewer/RecordBrowser.h"
@@ -192,6 +196,62 @@ TEST(LivePass, SourcesAddUpAndAFullStoreIsToldOnce) {
     EXPECT_EQ(observer.frames.back().beacon, 0);
     EXPECT_EQ(session->core.store.count(ChannelGroup::Beacon), CAPACITY);
     EXPECT_EQ(session->view.List3.entries(), std::vector<std::string>{"127.0.0.1:8100"});
+}
+
+TEST(LivePass, TheExportsOfAServerPassGoIntoAKnownFolderNamedAfterTheServer) {
+    using Source = LivePass::Source;
+    struct Case {
+        const char* name;
+        std::string readBefore;  // the capture file read before the pass
+        std::string openFolder;  // kept from an earlier run
+        std::vector<std::pair<std::string, Source>> sources;
+        std::string stem;  // where the exports go, before their extension
+    };
+    const Case cases[] = {
+        {"after a capture file", "/caps/pass.kss", "", {{"127.0.0.1:36959", Source::Server}}, "/caps/127.0.0.1_36959"},
+        {"the folder of an earlier run", "", "/data", {{"127.0.0.1:36959", Source::Server}}, "/data/127.0.0.1_36959"},
+        {"nothing read yet", "", "", {{"127.0.0.1:36959", Source::Server}}, "/home/op/127.0.0.1_36959"},
+        {"an IPv6 server", "/caps/pass.kss", "", {{"[::1]:8100", Source::Server}}, "/caps/[::1]_8100"},
+        {"a server after a server", "/caps/pass.kss", "",
+         {{"127.0.0.1:36959", Source::Server}, {"gs.local:8001", Source::Server}}, "/caps/gs.local_8001"},
+        {"a followed file after a server", "", "",
+         {{"127.0.0.1:36959", Source::Server}, {"/follow/pass.kss", Source::File}}, "/follow/pass"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto session = std::make_unique<DecoderSession>();
+        session->homeFolder = "/home/op";
+        session->openFolder = c.openFolder;
+        session->inputPath = c.readBefore;
+        CountingObserver observer;
+        LivePass pass(*session, observer);
+        pass.start();
+        for (const auto& [name, source] : c.sources) pass.beginSource(name, CaptureKind::Kiss, source);
+        pass.finish();
+        EXPECT_EQ(exportPathFor(session->exportTarget(), "csv"), c.stem + ".csv");
+        EXPECT_EQ(exportPathFor(session->exportTarget(), "tlm"), c.stem + ".tlm");
+        EXPECT_EQ(picturePath("/shots/", session->exportTarget()), "/shots/" + fileNameOf(c.stem) + ".bmp");
+        // The report and the status line still name the source as it is.
+        EXPECT_EQ(session->inputPath, c.sources.back().first);
+    }
+}
+
+TEST(LivePass, WriteCsvFileAfterAServerPassWritesItNamedAfterTheServer) {
+    const test::TempFolder home;
+    auto session = std::make_unique<DecoderSession>();
+    test::FakePlatform fake;
+    fake.install(session->platform);
+    applyCatalogue(session->view.panel);
+    session->homeFolder = home.path();
+    CountingObserver observer;
+    LivePass pass(*session, observer);
+    pass.start();
+    pass.beginSource("127.0.0.1:36959", CaptureKind::Kiss, LivePass::Source::Server);
+    pass.push(test::kissTelemetryFrame(test::TelemetryFrame{}.dataType(0)));
+    pass.finish();
+    ASSERT_TRUE(writeCsvCommand(*session));
+    EXPECT_EQ(home.names(), std::vector<std::string>{"127.0.0.1_36959.csv"});
+    EXPECT_EQ(session->view.Text4, home.at("127.0.0.1_36959.csv") + " has been written");
 }
 
 TEST(LiveStatus, TheIndicatorSaysWhereThePassStands) {

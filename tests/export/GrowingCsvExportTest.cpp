@@ -95,7 +95,7 @@ TEST(GrowingCsvExport, AtTheEndOfAPassTheFileIsTheExportOfTheSameRecords) {
         reader.finish();
         ASSERT_TRUE(csv.close()) << csv.failureReason();
 
-        ExportTarget target{"capture", {}, folder.at("whole.csv"), c.encoding};
+        ExportTarget target{"capture", {}, folder.at("whole.csv"), c.encoding, std::nullopt};
         ASSERT_TRUE(writeCsvExport(session->core.store, session->view.panel, c.decimalSeparator, target).written());
         EXPECT_GT(session->core.store.count(ChannelGroup::Beacon), 50);
         EXPECT_EQ(frames.linesMissing, 0);

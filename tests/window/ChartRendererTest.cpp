@@ -153,6 +153,53 @@ TEST_F(ChartRendererTest, BarsStandOnZeroOrAFixedRangeAndLinesFitTheirValues) {
     EXPECT_LT(plot.yAxis->range().upper, 45.0);
 }
 
+TEST_F(ChartRendererTest, TheValueAxisLabelsThreeValuesInsideItsRangeWithoutOverlap) {
+    struct Case {
+        const char* name;
+        ChartKind kind;
+        std::vector<double> values;
+        ValueAxis axis;
+    };
+    const Case cases[] = {
+        {"a magnetometer around zero", ChartKind::Line, {-45, 12, 45, -20}, {}},
+        {"the same as bars", ChartKind::Bar, {-45, 12, 45, -20}, {}},
+        {"a voltage up to 3.5 on zero", ChartKind::Bar, {3.5, 3.0, 3.25, 3.4}, {}},
+        {"small values", ChartKind::Line, {0.012, 0.015, 0.0131, 0.014}, {}},
+        {"a counter on its fixed range", ChartKind::Bar, {1000040, 1000050, 1000060, 1000070}, {false, 1000000, 1000100}},
+    };
+    plot.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot));
+    const int labelHeight = QFontMetrics(plot.yAxis->tickLabelFont()).ascent();  // of digits
+    int revision = 1;
+    for (const Case& c : cases) {
+        ChartContent chart = content(4, 1, c.kind);
+        chart.values = c.values;
+        chart.valueAxis = c.axis;
+        chart.revision = ++revision;
+        renderer.show(chart, '.');
+        // From the chart of a window on a screen of 800x600 to a tall one.
+        for (const int height : {90, 135, 250, 600}) {
+            plot.resize(600, height);
+            QApplication::processEvents();
+            plot.replot();
+            plot.replot();  // the ticks of the laid-out axis
+            const QCPRange shown = plot.yAxis->range();
+            QStringList inside;
+            std::vector<double> pixels;
+            for (int i = 0; i < plot.yAxis->tickVector().size(); ++i) {
+                const double tick = plot.yAxis->tickVector()[i];
+                if (!shown.contains(tick)) continue;
+                inside << plot.yAxis->tickVectorLabels()[i];
+                pixels.push_back(plot.yAxis->coordToPixel(tick));
+            }
+            SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(plot.axisRect()->height()) + " px: " +
+                         inside.join(QStringLiteral(" ")).toStdString());
+            EXPECT_GE(inside.size(), 3);
+            for (std::size_t k = 1; k < pixels.size(); ++k) EXPECT_GE(std::abs(pixels[k] - pixels[k - 1]), labelHeight);
+        }
+    }
+}
+
 TEST_F(ChartRendererTest, ToolTipNamesTheRecordTimeAndValueUnderThePointer) {
     ChartContent chart = content(5, 1, ChartKind::Bar);
     EXPECT_EQ(renderer.toolTipAt(QPoint(10, 10)), "graphical value");

@@ -20,6 +20,7 @@
 
 #include "WindowFixture.h"
 #include "app/window/ConnectDialog.h"
+#include "app/window/ElidedLabel.h"
 #include "app/window/LiveControls.h"
 #include "app/window/WindowSettings.h"
 
@@ -43,6 +44,8 @@ public:
         });
     }
     ServerAddress address() const { return {"127.0.0.1", server_.serverPort()}; }
+    // Later connections are refused.
+    void stopListening() { server_.close(); }
     void send(const std::string& bytes) {
         if (client_) client_->write(bytes.data(), static_cast<qint64>(bytes.size()));
     }
@@ -97,6 +100,44 @@ TEST_F(LiveWindowTest, RecordsAppearAsTheyArriveAndGoToNewestBringsBackAUserWhoM
     click(live->goToNewestButton());
     EXPECT_EQ(window->Text2()->text(), "#5 / 5");
     EXPECT_FALSE(live->goToNewestButton()->isVisible());
+}
+
+TEST_F(LiveWindowTest, APassStartsWithoutTheSummaryOfTheLoadBeforeIt) {
+    const TempFile capture(beaconCapture(4));
+    loadKiss({&capture});
+    ASSERT_EQ(window->LoadSummary()->text(), "1 file, 4 frames");
+    server.firstBytes = beaconCapture(2);
+    live->MnuConnect()->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#2 / 2"), WAIT_MS);
+    EXPECT_TRUE(window->LoadSummary()->text().isEmpty()) << latin1(window->LoadSummary()->text());
+    EXPECT_TRUE(window->LoadSummary()->toolTip().isEmpty());
+
+    // The pass's own summary comes when it ends.
+    live->MnuDisconnect()->trigger();
+    EXPECT_EQ(window->LoadSummary()->text(), "1 file, 2 frames");
+}
+
+TEST_F(LiveWindowTest, TheIndicatorIsWholeAtTheDefaultSizeAndCutOnlyAtItsEnd) {
+    const QSize defaultSize = window->size();
+    const std::string address = server.address().text();
+    server.firstBytes = beaconCapture(19);
+    server.closeAfterFirst = true;
+    live->MnuConnect()->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#19 / 19"), WAIT_MS);
+    server.stopListening();
+    QTRY_VERIFY_WITH_TIMEOUT(indicator().find("(Connection refused)") != std::string::npos, WAIT_MS);
+
+    const std::string whole = indicator();
+    const std::string reconnecting = whole.substr(0, whole.find(')') + 1);
+    ASSERT_EQ(reconnecting.rfind("reconnecting to " + address + " in ", 0), 0u) << whole;
+    EXPECT_EQ(latin1(live->indicator()->text()).rfind(reconnecting, 0), 0u)
+        << "at " << defaultSize.width() << " px: " << latin1(live->indicator()->text());
+
+    // Where the room runs out, the text is cut at its end, the rest in the tool tip.
+    window->resize(420, defaultSize.height());
+    QTRY_VERIFY_WITH_TIMEOUT(live->indicator()->text().endsWith(QChar(0x2026)), WAIT_MS);
+    const QString shown = live->indicator()->text().chopped(1);
+    EXPECT_TRUE(live->indicator()->toolTip().startsWith(shown)) << latin1(live->indicator()->text());
 }
 
 TEST_F(LiveWindowTest, ABurstOfFramesIsShownAtOnceNotFrameByFrame) {

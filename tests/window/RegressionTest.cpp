@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <fstream>
+#include <random>
 #include <qcustomplot.h>
 
 #include "WindowFixture.h"
@@ -235,6 +236,13 @@ TEST_F(RegressionTest, ScreenshotNeverOverwritesACaptureAndNamesAPngOnlyWhenOneE
 TEST_F(RegressionTest, FailedLoadsSayWhatHappened) {
     folder.put("noise.kss", std::string(3000, 'x'));
     folder.put("export.kss", csvLine("2020-11-26 10:00:01", beaconFrame(1)));
+    folder.put("capture.csv", kissTimeFrame(1'606'400'000'000ULL));
+    // Random bytes, FENDs among them: not a KISS capture for that.
+    std::mt19937 random(1);
+    std::string noise = "x";
+    while (noise.size() < 5000) noise += static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+    ASSERT_NE(noise.find('\xC0'), std::string::npos);
+    folder.put("random.csv", noise);
     ASSERT_TRUE(QDir().mkdir(QString::fromStdString(folder.at("captures"))));
     struct Case {
         const char* file;
@@ -243,7 +251,9 @@ TEST_F(RegressionTest, FailedLoadsSayWhatHappened) {
     const Case cases[] = {
         {"missing.kss", "not found"},
         {"noise.kss", "no telemetry frames"},
-        {"export.kss", "SatNOGS export"},
+        {"export.kss", "it looks like a SatNOGS export opened as a KISS capture"},
+        {"capture.csv", "it looks like a KISS capture opened as a SatNOGS export"},
+        {"random.csv", "(it is not text: noise, or another kind of file)"},
         {"captures", "folder"},
     };
     for (const Case& c : cases) {

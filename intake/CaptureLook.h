@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "intake/CaptureKind.h"
-
-namespace skarna::cli {
+namespace skarna {
 
 // What a file looks like from its first bytes: enough to tell a user why a
 // file gave no telemetry frame, and to keep an output from replacing a capture.
@@ -17,10 +15,7 @@ enum class CaptureLook {
     Binary,        // other bytes: noise, or another kind of file
 };
 
+// Unreadable when the file cannot be opened or read.
 CaptureLook captureLookOf(const std::string& path);
 
-// Why a file read as `readAs` gave no telemetry frame, likely: "it looks like a
-// SatNOGS CSV export: read it with --satnogs".
-std::string noTelemetryReason(CaptureLook look, CaptureKind readAs);
-
-}  // namespace skarna::cli
+}  // namespace skarna

@@ -1,4 +1,4 @@
-#include "app/cli/CaptureLook.h"
+#include "intake/CaptureLook.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include "intake/KissCaptureReader.h"
 
-namespace skarna::cli {
+namespace skarna {
 namespace {
 
 constexpr std::size_t LOOKED_AT = 64 << 10;
@@ -71,25 +71,4 @@ CaptureLook captureLookOf(const std::string& path) {
     return isText(bytes) ? CaptureLook::Text : CaptureLook::Binary;
 }
 
-std::string noTelemetryReason(CaptureLook look, CaptureKind readAs) {
-    const bool readAsKiss = readAs == CaptureKind::Kiss;
-    switch (look) {
-    case CaptureLook::Unreadable: return "it could not be read again to tell why";
-    case CaptureLook::Empty: return "the file is empty";
-    case CaptureLook::KissFrames:
-        return readAsKiss ? "its KISS frames hold no telemetry frame"
-                          : "it looks like a KISS capture: read it with --kiss";
-    case CaptureLook::SatnogsLines:
-        return readAsKiss ? "it looks like a SatNOGS CSV export: read it with --satnogs"
-                          : "none of its lines carries a telemetry frame of 272 bytes";
-    case CaptureLook::Text:
-        return readAsKiss ? "it is text, not a KISS capture"
-                          : "it is text, but no line is a time, \"|\" and hexadecimal digits";
-    case CaptureLook::Binary:
-        return readAsKiss ? "no KISS frame in it: noise, or not a capture"
-                          : "it is not text: noise, or another kind of file";
-    }
-    return {};
-}
-
-}  // namespace skarna::cli
+}  // namespace skarna

@@ -1,0 +1,54 @@
+// What a file looks like from its first bytes, the guess that the window and
+// the command line both give when a file yields no telemetry frame.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "intake/CaptureLook.h"
+#include "support/TempFolder.h"
+#include "support/TestFrames.h"
+
+namespace skarna {
+namespace {
+
+// Bytes of no kind, FENDs among them, that do not start as a KISS frame does.
+std::string noise(std::size_t length) {
+    std::mt19937 random(1);
+    std::string bytes;
+    while (bytes.size() < length) bytes += static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+    bytes[0] = 'x';
+    return bytes;
+}
+
+TEST(CaptureLook, KissFramesSatnogsLinesTextOrOtherBytes) {
+    test::TempFolder folder;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        CaptureLook look;
+    };
+    const std::string line = "2020-11-26 18:31:56|" + test::hexText(test::TelemetryFrame{}) + "||station\r\n";
+    const Case cases[] = {
+        {"empty", "", CaptureLook::Empty},
+        {"a time frame", test::kissTimeFrame(1'606'400'000'000ULL), CaptureLook::KissFrames},
+        {"a telemetry frame", test::kissTelemetryFrame(test::TelemetryFrame{}), CaptureLook::KissFrames},
+        {"a SatNOGS export", "timestamp|frame|station\r\n" + line, CaptureLook::SatnogsLines},
+        {"text", "a shopping list\nmilk\n", CaptureLook::Text},
+        // Random bytes hold FENDs too: they are not a KISS capture for that.
+        {"noise with FENDs", noise(5000), CaptureLook::Binary},
+        {"a KISS frame of another command", std::string("\xC0\x05\x01\x02\xC0", 5), CaptureLook::Binary},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.look == CaptureLook::Binary) {
+            ASSERT_NE(c.bytes.find('\xC0'), std::string::npos);
+        }
+        EXPECT_EQ(captureLookOf(folder.put("file", c.bytes)), c.look);
+    }
+    EXPECT_EQ(captureLookOf(folder.at("missing")), CaptureLook::Unreadable);
+}
+
+}  // namespace
+}  // namespace skarna
