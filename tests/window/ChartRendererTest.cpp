@@ -64,12 +64,18 @@ TEST_F(ChartRendererTest, KindSeriesColoursAndLegendTexts) {
             EXPECT_EQ(series->name(), QString("series %1").arg(k + 1));
             const bool isBars = qobject_cast<QCPBars*>(series) != nullptr;
             EXPECT_EQ(isBars, c.kind == ChartKind::Bar);
-            if (isBars) EXPECT_FALSE(series->antialiased());
+            if (isBars) {
+                EXPECT_FALSE(series->antialiased());
+            }
         }
         const QColor first = c.kind == ChartKind::Bar ? plot.plottable(0)->brush().color() : plot.plottable(0)->pen().color();
         EXPECT_EQ(first, QColor(70, 130, 180));
-        if (c.kind == ChartKind::Line) EXPECT_DOUBLE_EQ(plot.plottable(0)->pen().widthF(), c.penPixels);
-        if (c.columns == 3) EXPECT_EQ(plot.plottable(2)->brush().color(), QColor(176, 48, 96));
+        if (c.kind == ChartKind::Line) {
+            EXPECT_DOUBLE_EQ(plot.plottable(0)->pen().widthF(), c.penPixels);
+        }
+        if (c.columns == 3) {
+            EXPECT_EQ(plot.plottable(2)->brush().color(), QColor(176, 48, 96));
+        }
         auto* data = dynamic_cast<QCPPlottableInterface1D*>(plot.plottable(c.columns - 1)->interface1D());
         ASSERT_NE(data, nullptr);
         EXPECT_EQ(data->dataCount(), 7);
