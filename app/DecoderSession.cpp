@@ -1,5 +1,6 @@
 #include "app/DecoderSession.h"
 
+#include "core/FilePath.h"
 #include "decode/SubsystemDecoders.h"
 
 namespace skarna {
@@ -21,8 +22,7 @@ void DecoderSession::beginServerInput(const std::string& address) {
     if (inputIsServer()) {
         folder = server->exportFolder;
     } else if (!inputPath.empty()) {
-        const std::size_t slash = inputPath.rfind('/');
-        folder = slash == std::string::npos ? std::string() : slash == 0 ? "/" : inputPath.substr(0, slash);
+        folder = folderOf(inputPath);
     } else {
         folder = !openFolder.empty() ? openFolder : homeFolder;
     }

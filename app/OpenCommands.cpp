@@ -5,6 +5,7 @@
 
 #include "app/DecoderSession.h"
 #include "app/LoadStatus.h"
+#include "core/FilePath.h"
 #include "viewer/ChannelCatalogue.h"
 #include "viewer/RecordBrowser.h"
 
@@ -25,12 +26,6 @@ public:
 private:
     DecoderSession& session_;
 };
-
-std::string parentFolder(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return {};
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 void setBusyPointer(DecoderSession& session, bool busy) {
     session.view.busyPointer = busy;
@@ -123,7 +118,7 @@ void openFiles(DecoderSession& session, CaptureKind kind, const BatchProgressCal
     request.filters = kind == CaptureKind::Kiss ? KISS_FILTERS : CSV_FILTERS;
     request.startFolder = session.inputPath.empty() ? session.openFolder
                           : session.inputIsServer() ? session.server->exportFolder
-                                                    : parentFolder(session.inputPath);
+                                                    : folderOf(session.inputPath);
     const auto chosen = session.platform.fileDialog->chooseFiles(request);
     // Cancelled, or a selection too long to take: the data loaded so far stay as they are.
     if (!chosen || chosen->empty()) return;
@@ -142,13 +137,13 @@ void openFiles(DecoderSession& session, CaptureKind kind, const BatchProgressCal
 std::size_t selectionTextLength(const std::vector<std::string>& paths) {
     if (paths.empty()) return 0;
     if (paths.size() == 1) return paths.front().size();
-    std::string folder = parentFolder(paths.front());
+    std::string folder = folderOf(paths.front());
     const auto holds = [&folder](const std::string& path) {
         const std::string prefix = folder == "/" ? folder : folder + "/";
         return path.compare(0, prefix.size(), prefix) == 0;
     };
     for (const std::string& path : paths)
-        while (!folder.empty() && folder != "/" && !holds(path)) folder = parentFolder(folder);
+        while (!folder.empty() && folder != "/" && !holds(path)) folder = folderOf(folder);
     const std::size_t prefixLength = folder.empty() ? 0 : (folder == "/" ? 1 : folder.size() + 1);
     std::size_t length = folder.size();
     for (const std::string& path : paths) length += 1 + (path.size() - std::min(prefixLength, path.size()));

@@ -5,16 +5,14 @@
 #include "archive/ArchiveFrameSink.h"
 #include "archive/ArchiveWriter.h"
 #include "archive/SqliteConnection.h"
+#include "core/FilePath.h"
 #include "core/UnfinishedWork.h"
 #include "decode/TelemetryCore.h"
 #include "intake/CaptureFile.h"
 
 namespace skarna {
 
-std::string sourceNameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string sourceNameOf(const std::string& path) { return fileNameOf(path); }
 
 ImportSummary importCaptureFile(ArchiveWriter& writer, const std::string& path, CaptureKind kind,
                                 StopSignalHold* holdFromCommit) {

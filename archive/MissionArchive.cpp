@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "archive/ArchiveSchema.h"
+#include "core/FilePath.h"
 #include "core/UnfinishedWork.h"
 
 namespace skarna {
@@ -175,9 +176,8 @@ std::string openFailure(const std::string& path, const SqliteError& error) {
     case SQLITE_READONLY:
     case SQLITE_CANTOPEN:
     case SQLITE_PERM: {
-        const std::size_t slash = path.rfind('/');
-        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-        if (::access(folder.c_str(), W_OK) != 0) {
+        const std::string folder = folderOf(path);
+        if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0) {
             return "cannot be opened: SQLite keeps its -wal and -shm files beside the archive, and its folder is "
                    "read-only" + said;
         }

@@ -6,14 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/FilePath.h"
 #include "core/UnfinishedWork.h"
 #include "export/OutputDestination.h"
 #include "export/TextEncoding.h"
 
 namespace skarna {
 
-// The capture file's name: the text after the last "/" (all of it when it holds none).
-std::string fileNameOf(const std::string& path);
 // The path with the extension of its file name replaced: the name's last "."
 // and what follows it give way to "." + extension; a name without "." gets
 // "." + extension appended. Directories are never touched.

@@ -6,21 +6,18 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/FilePath.h"
+
 namespace skarna {
 namespace {
 
 // As many links as the kernel follows before it gives up with ELOOP.
 constexpr int MOST_LINKS = 40;
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+// The folder a path lies in, "." for a bare name.
+std::string folderOrCurrent(const std::string& path) {
+    const std::string folder = folderOf(path);
+    return folder.empty() ? "." : folder;
 }
 
 bool isDescriptorNumber(const std::string& name) {
@@ -35,11 +32,11 @@ int ownDescriptorOf(const std::string& path) {
     if (path == "/dev/stdin") return 0;
     if (path == "/dev/stdout") return 1;
     if (path == "/dev/stderr") return 2;
-    const std::string name = nameOf(path);
+    const std::string name = fileNameOf(path);
     if (!isDescriptorNumber(name)) return -1;
-    if (folderOf(path) == "/dev/fd") return std::stoi(name);
+    if (folderOrCurrent(path) == "/dev/fd") return std::stoi(name);
     struct stat folder {}, own {};
-    if (::stat(folderOf(path).c_str(), &folder) != 0 || ::stat("/proc/self/fd", &own) != 0) return -1;
+    if (::stat(folderOrCurrent(path).c_str(), &folder) != 0 || ::stat("/proc/self/fd", &own) != 0) return -1;
     if (folder.st_dev != own.st_dev || folder.st_ino != own.st_ino) return -1;
     return std::stoi(name);
 }
@@ -68,7 +65,7 @@ OutputDestination outputDestinationOf(const std::string& path) {
         if (!S_ISLNK(info.st_mode)) return {Kind::OpenedFile, current, -1, {}};
         const std::string target = linkText(current);
         if (target.empty()) return {Kind::Unreachable, current, -1, std::strerror(errno)};
-        current = target[0] == '/' ? target : folderOf(current) + "/" + target;
+        current = target[0] == '/' ? target : folderOrCurrent(current) + "/" + target;
     }
     return {Kind::Unreachable, path, -1, std::strerror(ELOOP)};
 }
