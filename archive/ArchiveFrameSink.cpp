@@ -27,7 +27,7 @@ bool ArchiveFrameSink::add(const Reception& reception) {
     } catch (const SqliteError& error) {
         const int code = error.code() & 0xFF;
         // Only a transaction that could not begin left nothing half-written behind.
-        if ((code == SQLITE_BUSY || code == SQLITE_LOCKED) && !writer_.transactionOpen()) return false;
+        if (keepWhileHeld_ && (code == SQLITE_BUSY || code == SQLITE_LOCKED) && !writer_.transactionOpen()) return false;
         failure_ = error.what();
     }
     return true;

@@ -16,11 +16,10 @@ class ArchiveWriter;
 // the time its time text names, the source being read (a file's name, a
 // server's address) and the station the capture names for it. A frame whose
 // time text names no time is counted and left out, since the archive orders
-// frames by time. While another program holds the archive (an import that
-// takes longer than the writer waits), frames wait here, in the order they
-// came, until writeWaiting() gets them in. Once the archive cannot be
-// written for any other reason, the reason is kept and the frames that follow
-// are left alone.
+// frames by time. Once the archive cannot be written, the reason is kept and
+// the frames that follow are left alone. A live pass may instead let frames
+// wait while another program holds the archive (keepFramesWhileHeld): they
+// wait here, in the order they came, until writeWaiting() gets them in.
 class ArchiveFrameSink final : public TelemetryFrameSink {
 public:
     // Frames that may wait for the archive: some hours of a pass, a few MB.
@@ -37,6 +36,9 @@ public:
     // Why the archive could not be written; empty while it could.
     const std::string& failure() const { return failure_; }
 
+    // A held archive (SQLite's busy) keeps the frames waiting instead of
+    // being a failure; off by default: an import fails as a whole.
+    void keepFramesWhileHeld(bool keep) { keepWhileHeld_ = keep; }
     // Frames that wait for another program to let go of the archive.
     std::size_t waiting() const { return waiting_.size(); }
     // Adds the waiting frames, oldest first, as far as the archive lets it.
@@ -59,6 +61,7 @@ private:
     long long withoutTime_ = 0;
     std::string failure_;
     std::deque<Reception> waiting_;
+    bool keepWhileHeld_ = false;
 };
 
 }  // namespace skarna

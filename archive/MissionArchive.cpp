@@ -187,14 +187,13 @@ std::string openFailure(const std::string& path, const SqliteError& error) {
     }
 }
 
-// The archive read in place, as a URI with immutable=1: SQLite then needs no
-// -shm file beside it. Every character but the plain ones is %-escaped.
-std::string immutableUri(const std::string& path) {
-    char absolute[PATH_MAX];
-    if (!::realpath(path.c_str(), absolute)) return {};
+// The archive at an absolute path read in place, as a URI with immutable=1:
+// SQLite then needs no -shm file beside it. Every character but the plain
+// ones is %-escaped.
+std::string immutableUri(const std::string& absolutePath) {
     std::string uri = "file:";
     static constexpr char HEX[] = "0123456789ABCDEF";
-    for (const char c : std::string(absolute)) {
+    for (const char c : absolutePath) {
         const auto byte = static_cast<unsigned char>(c);
         if (std::isalnum(byte) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
             uri += c;
@@ -265,15 +264,15 @@ ArchiveOpening MissionArchive::open(const std::string& path, ArchiveAccess acces
         // On read-only media, or in a folder this user cannot write, SQLite
         // cannot make the -shm file that WAL mode reads through; a closed
         // archive (no log beside it) is then read in place.
+        // The file itself, past any link: its log lies beside it, not beside the link.
         const int code = error.code() & 0xFF;
+        char file[PATH_MAX];
         if (access == ArchiveAccess::Read && (code == SQLITE_CANTOPEN || code == SQLITE_READONLY) &&
-            !hasWriteAheadLog(path)) {
-            if (const std::string uri = immutableUri(path); !uri.empty()) {
-                try {
-                    return openAs(uri, SQLITE_OPEN_URI);
-                } catch (const SqliteError& again) {
-                    return {nullptr, refusalOf(path, openFailure(path, again))};
-                }
+            ::realpath(path.c_str(), file) && !hasWriteAheadLog(file)) {
+            try {
+                return openAs(immutableUri(file), SQLITE_OPEN_URI);
+            } catch (const SqliteError& again) {
+                return {nullptr, refusalOf(path, openFailure(path, again))};
             }
         }
         return {nullptr, refusalOf(path, openFailure(path, error))};

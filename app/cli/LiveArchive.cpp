@@ -24,6 +24,10 @@ bool LiveArchive::open(const std::string& path, LivePass& pass) {
     archive_ = std::move(opening.archive);
     writer_ = std::make_unique<ArchiveWriter>(*archive_);
     sink_ = std::make_unique<ArchiveFrameSink>(*writer_, std::string{});
+    sink_->keepFramesWhileHeld(true);
+    // During the pass the archive is only looked at: a frame that finds it
+    // held waits in the sink, and the pass is never held up.
+    archive_->waitForOtherPrograms(false);
     pass.setFrameTap(sink_.get());
     return true;
 }
@@ -34,7 +38,11 @@ void LiveArchive::beginSource(const std::string& source) {
 
 void LiveArchive::importFile(const std::string& path, CaptureKind kind) {
     if (!writer_ || failed_) return;
+    // A file read before the pass follows another is imported as a whole,
+    // waiting for another program as an import does.
+    archive_->waitForOtherPrograms(true);
     const ImportSummary summary = importCaptureFile(*writer_, path, kind);
+    archive_->waitForOtherPrograms(false);
     importedWithoutTime_ += summary.withoutTime;
     if (!summary.failure.empty()) sayFailure(summary.failure);
 }
@@ -55,16 +63,15 @@ void LiveArchive::commitIfDue() {
 
 // Frames that came while another program held the archive. During the pass
 // the archive is only looked at (no wait that would hold the pass up); at its
-// end the writer waits as usual, and what still waits then is not archived.
+// end the writer waits as an import does, and what still waits then is not
+// archived.
 void LiveArchive::writeWaitingFrames(bool atTheEnd) {
     if (!waitingSaid_) {
         std::fprintf(stderr, "skarna-decode: %s: another program holds the archive: the frames wait and are written "
                              "once it lets go\n", path_.c_str());
         waitingSaid_ = true;
     }
-    archive_->waitForOtherPrograms(atTheEnd);
     const bool written = sink_->writeWaiting();
-    archive_->waitForOtherPrograms(true);
     if (written && sink_->failure().empty()) {
         std::fprintf(stderr, "skarna-decode: %s: the archive is free again: the waiting frames are written\n",
                      path_.c_str());
@@ -77,6 +84,7 @@ void LiveArchive::writeWaitingFrames(bool atTheEnd) {
 
 bool LiveArchive::finish(std::FILE* out) {
     if (!writer_) return true;
+    archive_->waitForOtherPrograms(true);
     if (!failed_ && sink_->waiting() > 0) writeWaitingFrames(true);
     if (!failed_ && !sink_->failure().empty()) sayFailure(sink_->failure());
     if (!failed_) {

@@ -19,9 +19,9 @@ namespace skarna::cli {
 // added to the mission archive as it arrives, stored in the window's store or
 // not. What arrived is committed at least once a second (and whenever the
 // source goes quiet), so that a crash or power cut loses at most the last
-// second. While another program holds the archive longer than the writer
-// waits (a long import), the frames wait in memory and are written once it
-// lets go; both are said on stderr. A failing archive is said once on stderr
+// second. While another program holds the archive (a long import), the
+// frames wait in memory and are written once it lets go, without holding the
+// pass up; both are said on stderr. A failing archive is said once on stderr
 // and the pass goes on without it.
 class LiveArchive {
 public:

@@ -159,6 +159,7 @@ TEST(ArchiveDurability, LiveFramesWaitWhileAnotherProgramHoldsTheArchiveAndAreWr
     archive->waitForOtherPrograms(false);  // a held archive fails at once, as a wait of 10 s would end
     ArchiveWriter writer(*archive);
     ArchiveFrameSink sink(writer, "127.0.0.1:8100");
+    sink.keepFramesWhileHeld(true);
     const auto take = [&sink](int n) {
         const test::TelemetryFrame frame = numberedFrame(n);
         sink.takeFrame({frame.bytes, {}, {}, static_cast<std::uint64_t>(PASS_START_MS + 1000LL * n)});
@@ -188,6 +189,28 @@ TEST(ArchiveDurability, LiveFramesWaitWhileAnotherProgramHoldsTheArchiveAndAreWr
     std::vector<std::int64_t> times;
     ArchiveReader(*view).forEachFrame({}, [&times](const ArchivedFrame& frame) { times.push_back(frame.firstMs - PASS_START_MS); });
     EXPECT_EQ(times, (std::vector<std::int64_t>{1000, 2000, 3000, 4000, 5000, 6000}));
+}
+
+TEST(ArchiveDurability, AnImportIntoAnArchiveAnotherProgramHoldsFailsAndAddsNothing) {
+    const test::ArchiveFolder where;
+    auto archive = where.open();
+    archive->waitForOtherPrograms(false);  // a held archive fails at once, as a wait of 10 s would end
+    const std::string capture = where.folder().put("pass.kss", test::kissCapture({{PASS_START_MS, numberedFrame(1)},
+                                                                                  {PASS_START_MS + 1000, numberedFrame(2)}}));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(where.path().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ImportSummary summary;
+    {
+        ArchiveWriter writer(*archive);
+        summary = importCaptureFile(writer, capture, CaptureKind::Kiss);
+    }
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    // It once kept the frames for a wait that an import never ends, and said "0 frames" as a success.
+    EXPECT_NE(summary.failure.find("locked"), std::string::npos) << summary.failure;
+    auto view = where.open(ArchiveAccess::Read);
+    EXPECT_EQ(ArchiveReader(*view).countFrames({}), 0);
 }
 
 }  // namespace

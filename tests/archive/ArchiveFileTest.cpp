@@ -156,6 +156,32 @@ TEST(ArchiveFile, ClosedArchiveInAFolderThatCannotBeWrittenIsReadInPlace) {
     EXPECT_EQ(where.folder().names(), std::vector<std::string>{"mission.db"});
 }
 
+TEST(ArchiveFile, ArchiveWhoseLogHoldsCommitsIsRefusedNotReadStaleAlsoThroughALink) {
+    const test::ArchiveFolder where;
+    closedArchive(where);
+    // Three more frames committed into the log, and the file and its log
+    // copied while the archive is open: a copy whose last commits are in the log.
+    const test::TempFolder copy("skarna-archive-copy");
+    {
+        auto archive = where.open();
+        ArchiveWriter writer(*archive);
+        for (int n = 4; n <= 6; ++n) writer.addFrame(numberedFrame(n).bytes, PASS_START_MS + n, "pass.kss", "");
+        writer.commit();
+        for (const char* name : {"mission.db", "mission.db-wal"})
+            std::filesystem::copy_file(where.folder().at(name), copy.at(name));
+    }
+    const test::TempFolder links("skarna-archive-links");
+    ASSERT_EQ(::symlink(copy.at("mission.db").c_str(), links.at("mission.db").c_str()), 0);
+    for (const char* name : {"mission.db", "mission.db-wal"}) ASSERT_EQ(::chmod(copy.at(name).c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(copy.path().c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(links.path().c_str(), 0755), 0);
+    const std::string said = readAsUnprivileged(links.at("mission.db"));
+    ::chmod(copy.path().c_str(), 0755);
+    if (said == "unreachable") GTEST_SKIP() << "the temporary folder cannot be reached without root's rights";
+    // It once looked for the log beside the link, and read 3 of the 6 frames.
+    EXPECT_NE(said.find("cannot be opened"), std::string::npos) << said;
+}
+
 TEST(ArchiveFile, OpeningWaitsForAnotherProgramThatHoldsTheArchive) {
     const test::ArchiveFolder where;
     const std::string path = closedArchive(where);
