@@ -169,6 +169,7 @@ int decodeArchivePeriod(const Options& options) {
     if (load.framesLeftOut + load.framesNotStored > 0) std::fprintf(out, " (%d records per table)", CAPACITY);
     std::fputs("\n", out);
 
+    if (!outputsApart(options, session)) return EXIT_FAILED;
     bool written = writeOutputs(out, options, run);
     if (options.influx) written = writeInflux(out, *options.influx, *options.archive, reader, period) && written;
     return written ? EXIT_DONE : EXIT_FAILED;

@@ -3,10 +3,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "app/ExportCommands.h"
 #include "app/cli/BatchRun.h"
 #include "app/cli/CommandLineOptions.h"
+#include "app/cli/UsageChecks.h"
+#include "export/ExportFile.h"
 
 namespace skarna::cli {
 namespace {
@@ -32,6 +37,26 @@ bool writeOutput(std::FILE* out, const OutputRequest& output, const char* what, 
 }
 
 }  // namespace
+
+bool outputsApart(const Options& options, DecoderSession& session) {
+    // The paths the exports take, their defaults beside the capture read last included.
+    std::vector<std::pair<const char*, std::string>> targets;
+    for (const auto& [output, option, extension] : {std::tuple{&options.csv, "--csv", "csv"}, std::tuple{&options.tlm, "--tlm", "tlm"}}) {
+        if (!output->wanted) continue;
+        if (const auto path = exportPathFor(session.exportTarget(exportPathOf(*output)), extension)) targets.emplace_back(option, *path);
+    }
+    if (options.influx) targets.emplace_back("--influx", *options.influx == STANDARD_STREAM ? "/dev/stdout" : *options.influx);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        for (std::size_t j = i + 1; j < targets.size(); ++j) {
+            if (replaceTheSameFile(targets[i].second, targets[j].second)) {
+                std::fprintf(stderr, "skarna-decode: %s and %s would both write %s: nothing written\n", targets[i].first,
+                             targets[j].first, targets[i].second.c_str());
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 std::optional<std::string> exportPathOf(const OutputRequest& output) {
     if (output.path == STANDARD_STREAM) return std::string("/dev/stdout");

@@ -19,6 +19,11 @@ struct OutputRequest;
 // written when no file could be read. True when every output asked for was written.
 bool writeOutputs(std::FILE* out, const Options& options, BatchRun& run);
 
+// Whether the outputs asked for write files of their own, by the paths they
+// take (a default beside the capture read last may be the PATH another
+// output names); when not, says so on stderr and nothing may be written.
+bool outputsApart(const Options& options, DecoderSession& session);
+
 // The path an export is given: standard output ("-") by its name in /dev,
 // which an export writes on the open descriptor; none for the default path.
 std::optional<std::string> exportPathOf(const OutputRequest& output);

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "archive/ArchivePeriod.h"
-#include "export/ExportFile.h"
 #include "export/OutputDestination.h"
 #include "intake/CaptureLook.h"
 
@@ -77,30 +76,51 @@ bool writesToStandardOutput(const OutputRequest& output) {
 
 namespace {
 
-// Whether two output paths lead to the one file that each would replace:
-// the second output would leave nothing of the first. Devices, FIFOs and
-// descriptors take what each writes as it comes (--csv=/dev/null --tlm=/dev/null).
+// The regular file a destination writes into in place: standard output
+// redirected into a file.
+bool writtenInPlace(const OutputDestination& destination, struct stat& info) {
+    return destination.kind == OutputDestination::Kind::Descriptor && ::fstat(destination.descriptor, &info) == 0 &&
+           S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
 bool replaceTheSameFile(const std::string& a, const std::string& b) {
     const OutputDestination first = outputDestinationOf(a);
     const OutputDestination second = outputDestinationOf(b);
     using Kind = OutputDestination::Kind;
-    if (first.kind != Kind::ReplacedFile || second.kind != Kind::ReplacedFile) return false;
-    if (first.path == second.path || sameFile(first.path, second.path)) return true;
-    // Files not written yet: "./out.csv" and "out.csv", or a folder reached by two ways.
-    std::error_code error;
-    const auto firstPlace = std::filesystem::weakly_canonical(std::filesystem::absolute(first.path), error);
-    if (error) return false;
-    const auto secondPlace = std::filesystem::weakly_canonical(std::filesystem::absolute(second.path), error);
-    return !error && firstPlace == secondPlace;
+    if (first.kind == Kind::ReplacedFile && second.kind == Kind::ReplacedFile) {
+        // By place, not by the file there now: each name gets a file of its
+        // own, so two hard links of one file are two outputs apart.
+        if (first.path == second.path) return true;
+        std::error_code error;
+        const auto firstPlace = std::filesystem::weakly_canonical(std::filesystem::absolute(first.path), error);
+        if (error) return false;
+        const auto secondPlace = std::filesystem::weakly_canonical(std::filesystem::absolute(second.path), error);
+        return !error && firstPlace == secondPlace;
+    }
+    // Standard output redirected into the file that the other output replaces:
+    // what goes out on it would go into a file that is no longer there.
+    const OutputDestination& replaced = first.kind == Kind::ReplacedFile ? first : second;
+    const OutputDestination& other = first.kind == Kind::ReplacedFile ? second : first;
+    struct stat inPlace {}, there {};
+    return replaced.kind == Kind::ReplacedFile && writtenInPlace(other, inPlace) &&
+           ::stat(replaced.path.c_str(), &there) == 0 && inPlace.st_dev == there.st_dev && inPlace.st_ino == there.st_ino;
 }
 
-// Each output named by a PATH needs a file of its own.
+namespace {
+
+// Each output named by a PATH needs a file of its own; standard output ("-")
+// counts as the file it may be redirected into.
 void checkOutputsApart(const Options& options) {
     std::vector<std::pair<const char*, std::string>> named;
     for (const auto& [output, option] : {std::pair{&options.csv, "--csv"}, std::pair{&options.tlm, "--tlm"}}) {
-        if (output->wanted && output->path && !namesStandardOutput(*output->path)) named.emplace_back(option, *output->path);
+        if (output->wanted && output->path) named.emplace_back(option, *output->path);
     }
-    if (options.influx && !namesStandardOutput(*options.influx)) named.emplace_back("--influx", *options.influx);
+    if (options.influx) named.emplace_back("--influx", *options.influx);
+    for (auto& [option, path] : named) {
+        if (path == STANDARD_STREAM) path = "/dev/stdout";
+    }
     for (std::size_t i = 0; i < named.size(); ++i) {
         for (std::size_t j = i + 1; j < named.size(); ++j) {
             if (replaceTheSameFile(named[i].second, named[j].second)) {

@@ -21,4 +21,10 @@ void checkUsage(const Options& options);
 bool writesToStandardOutput(const OutputRequest& output);
 bool namesStandardOutput(const std::string& path);
 
+// Whether two outputs would write one file: both replace the file at one
+// place (also by two ways to it), or one replaces the file that standard
+// output, named by the other, is redirected into. Devices and FIFOs take
+// what each writes.
+bool replaceTheSameFile(const std::string& a, const std::string& b);
+
 }  // namespace skarna::cli

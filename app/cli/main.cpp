@@ -58,6 +58,7 @@ int decode(const Options& options) {
     // An export on stdout is all that goes there.
     std::FILE* const out = writesToStandardOutput(options.csv) || writesToStandardOutput(options.tlm) ? stderr : stdout;
     printSummary(out, run);
+    if (!outputsApart(options, *run.session)) return EXIT_FAILED;
     const bool written = writeOutputs(out, options, run);
     return run.filesRead > 0 && written ? EXIT_DONE : EXIT_FAILED;
 }

@@ -117,6 +117,12 @@ TEST(ArchiveCommandLine, LineProtocolToDevStdoutIsAloneThereAsWithADash) {
     const Outcome both = w.run({"--archive", "m.db", "--csv=-", "--influx=/dev/stdout"});
     EXPECT_EQ(both.status, 2);
     EXPECT_EQ(both.out, "");
+
+    // The CSV's default beside the archive is the file the line protocol names.
+    const Outcome clash = w.run({"--archive", "m.db", "--influx=m.csv", "--csv"});
+    EXPECT_EQ(clash.status, 1);
+    EXPECT_NE(clash.err.find("--csv and --influx would both write m.csv: nothing written"), std::string::npos) << clash.err;
+    EXPECT_FALSE(w.has("m.csv"));
 }
 
 TEST(ArchiveCommandLine, PeriodLongerThanTheStoreSaysWhatWasNotStored) {

@@ -59,6 +59,8 @@ TEST(Cli, UsageErrorsExitWithTwoAndWriteNothing) {
         {"two outputs into one file, whose second would leave nothing of the first",
          {"--csv=out.tlm", "--tlm=out.tlm", capture}},
         {"two outputs into one file by two names", {"--csv=./out.tlm", "--tlm", "out.tlm", "--", capture}},
+        // The harness sends standard output into the workspace's .stdout.
+        {"standard output redirected into the file another output replaces", {"--csv=.stdout", "--tlm=-", capture}},
         {"a FILE beside --connect", {"--connect", "127.0.0.1:8100", "--tlm=out.tlm", capture}},
         {"--connect without a port", {"--connect", "127.0.0.1", "--tlm=out.tlm"}},
         {"an IPv6 address without brackets", {"--connect=::1:8100", "--tlm=out.tlm"}},

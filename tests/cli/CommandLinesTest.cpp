@@ -54,6 +54,8 @@ TEST_F(CommandLines, EachSaysWhatItDidAndExitsWithItsStatus) {
     ws.put("lf.csv", lfLines);
     const std::string crlfLines = satnogsLine(16) + satnogsLine(32);
     ws.put("unended.csv", crlfLines.substr(0, crlfLines.size() - 2));
+    ws.put("h1", "");
+    fs::create_hard_link(ws.at("h1"), ws.at("h2"));
     const Case cases[] = {
         {"--version", {"--version"}, 0, std::string("skarna-decode ") + PROGRAM_VERSION + "\n", ""},
         {"an unknown option", {"--frobnicate", "pass.kss"}, 2, "", "skarna-decode: unknown option --frobnicate\n"},
@@ -72,6 +74,11 @@ TEST_F(CommandLines, EachSaysWhatItDidAndExitsWithItsStatus) {
         {"--tlm=FILE", {"--tlm=report.txt", "pass.kss"}, 0, "report.txt has been written\n", "", {"report.txt"}},
         {"both outputs into a device", {"--csv=/dev/null", "--tlm=/dev/null", "pass.kss"}, 0,
          "/dev/null has been written\n/dev/null has been written\n", ""},
+        {"two hard links of one file, each name given its own output", {"--csv=h1", "--tlm=h2", "pass.kss"}, 0,
+         "h1 has been written\nh2 has been written\n", ""},
+        {"a PATH where the other output's default goes", {"--csv=pass.tlm", "--tlm", "--", "pass.kss"}, 1,
+         "beacon records: 2\n", "skarna-decode: --csv and --tlm would both write pass.tlm: nothing written\n", {},
+         {"pass.tlm"}},
         {"--csv alone before another option writes beside the file", {"--csv", "--tlm", "--", "pass.kss"}, 0,
          "pass.tlm has been written\n", "", {"pass.csv", "pass.tlm"}},
         {"standard input through a pipe, the export on standard output", {"--csv=-", "-"}, 0, "time;RF ID;",
