@@ -40,22 +40,18 @@ bool writeOutput(std::FILE* out, const OutputRequest& output, const char* what, 
 
 bool outputsApart(const Options& options, DecoderSession& session) {
     // The paths the exports take, their defaults beside the capture read last included.
-    std::vector<std::pair<const char*, std::string>> targets;
+    std::vector<NamedOutput> targets;
     for (const auto& [output, option, extension] : {std::tuple{&options.csv, "--csv", "csv"}, std::tuple{&options.tlm, "--tlm", "tlm"}}) {
         if (!output->wanted) continue;
-        if (const auto path = exportPathFor(session.exportTarget(exportPathOf(*output)), extension)) targets.emplace_back(option, *path);
+        if (const auto path = exportPathFor(session.exportTarget(exportPathOf(*output)), extension)) targets.push_back({option, *path});
     }
-    if (options.influx) targets.emplace_back("--influx", *options.influx == STANDARD_STREAM ? "/dev/stdout" : *options.influx);
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        for (std::size_t j = i + 1; j < targets.size(); ++j) {
-            if (replaceTheSameFile(targets[i].second, targets[j].second)) {
-                std::fprintf(stderr, "skarna-decode: %s and %s would both write %s: nothing written\n", targets[i].first,
-                             targets[j].first, targets[i].second.c_str());
-                return false;
-            }
-        }
+    if (options.influx) targets.push_back({"--influx", *options.influx});
+    const auto clash = outputsWritingOneFile(targets);
+    if (clash) {
+        std::fprintf(stderr, "skarna-decode: %s and %s would both write %s: nothing written\n", clash->first.option,
+                     clash->second.option, clash->first.path.c_str());
     }
-    return true;
+    return !clash;
 }
 
 std::optional<std::string> exportPathOf(const OutputRequest& output) {

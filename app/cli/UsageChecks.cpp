@@ -108,26 +108,32 @@ bool replaceTheSameFile(const std::string& a, const std::string& b) {
            ::stat(replaced.path.c_str(), &there) == 0 && inPlace.st_dev == there.st_dev && inPlace.st_ino == there.st_ino;
 }
 
+std::optional<std::pair<NamedOutput, NamedOutput>> outputsWritingOneFile(std::vector<NamedOutput> outputs) {
+    // Standard output counts as the file it may be redirected into.
+    for (NamedOutput& output : outputs) {
+        if (output.path == STANDARD_STREAM) output.path = "/dev/stdout";
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+            if (replaceTheSameFile(outputs[i].path, outputs[j].path)) return std::pair{outputs[i], outputs[j]};
+        }
+    }
+    return std::nullopt;
+}
+
 namespace {
 
-// Each output named by a PATH needs a file of its own; standard output ("-")
-// counts as the file it may be redirected into.
+// Each output named by a PATH needs a file of its own.
 void checkOutputsApart(const Options& options) {
-    std::vector<std::pair<const char*, std::string>> named;
+    std::vector<NamedOutput> named;
     for (const auto& [output, option] : {std::pair{&options.csv, "--csv"}, std::pair{&options.tlm, "--tlm"}}) {
-        if (output->wanted && output->path) named.emplace_back(option, *output->path);
+        if (output->wanted && output->path) named.push_back({option, *output->path});
     }
-    if (options.influx) named.emplace_back("--influx", *options.influx);
-    for (auto& [option, path] : named) {
-        if (path == STANDARD_STREAM) path = "/dev/stdout";
-    }
-    for (std::size_t i = 0; i < named.size(); ++i) {
-        for (std::size_t j = i + 1; j < named.size(); ++j) {
-            if (replaceTheSameFile(named[i].second, named[j].second)) {
-                throw UsageError{std::string(named[i].first) + " " + named[i].second + " and " + named[j].first + " " +
-                                 named[j].second + " name the same file: give each output a file of its own"};
-            }
-        }
+    if (options.influx) named.push_back({"--influx", *options.influx});
+    if (const auto clash = outputsWritingOneFile(named)) {
+        const auto& [first, second] = *clash;
+        throw UsageError{std::string(first.option) + " " + first.path + " and " + second.option + " " + second.path +
+                         " name the same file: give each output a file of its own"};
     }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/cli/CommandLineOptions.h"
 
@@ -26,5 +29,13 @@ bool namesStandardOutput(const std::string& path);
 // output, named by the other, is redirected into. Devices and FIFOs take
 // what each writes.
 bool replaceTheSameFile(const std::string& a, const std::string& b);
+
+// An output by its option and the path it writes ("-": standard output).
+struct NamedOutput {
+    const char* option;
+    std::string path;
+};
+// The first two of the outputs that would write one file, if any.
+std::optional<std::pair<NamedOutput, NamedOutput>> outputsWritingOneFile(std::vector<NamedOutput> outputs);
 
 }  // namespace skarna::cli
