@@ -23,9 +23,10 @@ bool anyRecords(const TelemetryStore& store) {
 }
 
 // An export of no records would replace a file with an empty one: nothing is
-// written, and the outcome says why.
-std::optional<ExportOutcome> refusedAsEmpty(DecoderSession& session, const std::string& extension) {
-    const auto path = exportPathFor(session.exportTarget(), extension);
+// written, wherever it was to go, and the outcome says why.
+std::optional<ExportOutcome> refusedAsEmpty(DecoderSession& session, const std::optional<std::string>& requestedPath,
+                                            const std::string& extension) {
+    const auto path = exportPathFor(session.exportTarget(requestedPath), extension);
     if (!path || anyRecords(session.core.store)) return std::nullopt;
     return ExportOutcome{ExportOutcome::Result::NotWritten, *path, "nothing to write, no records are loaded"};
 }
@@ -59,9 +60,7 @@ std::optional<ExportOutcome> declinedAsEmptier(DecoderSession& session, const st
 // The exports read the store as a finished load left it.
 std::optional<ExportOutcome> runCsvExport(DecoderSession& session, const std::optional<std::string>& path) {
     if (session.loading) return std::nullopt;
-    if (!path) {
-        if (auto refused = refusedAsEmpty(session, "csv")) return reportOutcome(session, *refused);
-    }
+    if (auto refused = refusedAsEmpty(session, path, "csv")) return reportOutcome(session, *refused);
     if (auto declined = declinedAsEmptier(session, path)) return reportOutcome(session, *declined);
     return reportOutcome(session, writeCsvExport(session.core.store, session.view.panel,
                                                  session.display.decimalSeparator, session.exportTarget(path)));
@@ -69,9 +68,7 @@ std::optional<ExportOutcome> runCsvExport(DecoderSession& session, const std::op
 
 std::optional<ExportOutcome> runTlmExport(DecoderSession& session, const std::optional<std::string>& path) {
     if (session.loading) return std::nullopt;
-    if (!path) {
-        if (auto refused = refusedAsEmpty(session, "tlm")) return reportOutcome(session, *refused);
-    }
+    if (auto refused = refusedAsEmpty(session, path, "tlm")) return reportOutcome(session, *refused);
     return reportOutcome(session, writeTlmReport(session.view.panel, session.exportTarget(path)));
 }
 

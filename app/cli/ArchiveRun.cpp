@@ -45,7 +45,13 @@ void printArchive(std::FILE* out, const std::string& path, ArchiveReader& reader
 // --influx: the period as line protocol, on standard output or into a file
 // written whole or not at all.
 bool writeInflux(std::FILE* out, const std::string& target, const std::string& archivePath, ArchiveReader& reader,
-                 const ArchivePeriod& period) {
+                 const ArchivePeriod& period, long long framesInPeriod) {
+    const std::string where = target == STANDARD_STREAM ? "standard output" : target;
+    // No lines would replace a file with an empty one.
+    if (framesInPeriod == 0) {
+        std::fprintf(stderr, "skarna-decode: cannot write %s: nothing to write, no frames in the period\n", where.c_str());
+        return false;
+    }
     InfluxExportSummary summary;
     bool written = true;
     std::string reason;
@@ -66,7 +72,6 @@ bool writeInflux(std::FILE* out, const std::string& target, const std::string& a
         written = file.commit();
         if (!written) reason = file.failureReason().empty() ? "the file could not be written" : file.failureReason();
     }
-    const std::string where = target == STANDARD_STREAM ? "standard output" : target;
     if (!written) {
         std::fprintf(stderr, "skarna-decode: cannot write %s: %s\n", where.c_str(), reason.c_str());
         return false;
@@ -171,7 +176,7 @@ int decodeArchivePeriod(const Options& options) {
 
     if (!outputsApart(options, session)) return EXIT_FAILED;
     bool written = writeOutputs(out, options, run);
-    if (options.influx) written = writeInflux(out, *options.influx, *options.archive, reader, period) && written;
+    if (options.influx) written = writeInflux(out, *options.influx, *options.archive, reader, period, load.framesInPeriod) && written;
     return written ? EXIT_DONE : EXIT_FAILED;
 }
 

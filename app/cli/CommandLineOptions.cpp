@@ -54,7 +54,7 @@ void requestOutput(OutputRequest& output, const OptionValue& value) {
 
 std::string periodBoundText(const std::string& option, const std::string& text, PeriodEnd end) {
     if (!periodBound(text, end)) {
-        throw UsageError{option + " takes a UTC time YYYY-MM-DD[ HH:MM[:SS[.mmm]]], not \"" + text + "\""};
+        throw UsageError{option + " takes a UTC time YYYY-MM-DD[ HH[:MM[:SS[.mmm]]]], not \"" + text + "\""};
     }
     return text;
 }
@@ -93,7 +93,8 @@ const OptionForm OPTIONS[] = {
     {"--show", nullptr, ValueUse::Required, "CH:N",
      "select channel CH (its number in the channel\n"
      "tables) and show record N of its group before\n"
-     "writing; may be given again",
+     "writing (1 the first; beyond the group's records\n"
+     "the nearest end); may be given again",
      [](Options& o, const OptionValue& v) { o.shows.push_back(parseShow(*v.text)); }},
     {"--decimal", nullptr, ValueUse::Required, "SEP",
      "write numbers with the decimal separator SEP,\n"
@@ -117,7 +118,7 @@ const OptionForm OPTIONS[] = {
      [](Options& o, const OptionValue& v) { o.archive = *v.text; }},
     {"--from", nullptr, ValueUse::Required, "TIME",
      "with --archive: the period's first UTC time,\n"
-     "YYYY-MM-DD[ HH:MM[:SS[.mmm]]] (default: the oldest\n"
+     "YYYY-MM-DD[ HH[:MM[:SS[.mmm]]]] (default: the oldest\n"
      "frame)",
      [](Options& o, const OptionValue& v) { o.from = periodBoundText("--from", *v.text, PeriodEnd::From); }},
     {"--to", nullptr, ValueUse::Required, "TIME",
@@ -264,8 +265,10 @@ std::string usageText() {
         "(but - alone, standard output), whatever its extension; --csv=PATH is\n"
         "always the PATH. An output through a symbolic link replaces the link's\n"
         "target; a FIFO, a terminal or a device is written as it stands.\n"
-        "An export never replaces a FILE of the batch: NAME-export.csv is written\n"
-        "instead; a regular file is written whole or not at all.\n"
+        "An export never replaces a FILE of the batch: a PATH that names one is\n"
+        "refused, and a default path that would be one gets -export before its\n"
+        "extension (pass.csv gives pass-export.csv). With no records loaded\n"
+        "nothing is written. A regular file is written whole or not at all.\n"
         "A FILE that cannot be read is named on stderr and left out; the batch goes\n"
         "on. A FILE that gives no telemetry frame is named on stderr with the\n"
         "likely reason.\n"

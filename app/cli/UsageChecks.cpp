@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "archive/ArchivePeriod.h"
+#include "export/ExportFile.h"
 #include "export/OutputDestination.h"
 #include "intake/CaptureLook.h"
 
@@ -35,7 +36,7 @@ void checkOutput(const OutputRequest& output, const char* option, bool readsStan
     if (look == CaptureLook::KissFrames || look == CaptureLook::SatnogsLines) {
         throw UsageError{std::string(option) + " " + path + " would write over " + path + ", which looks like a capture file. " +
                          "To read it, end the options before the files (" + option + " -- FILE...) or put " + option +
-                         " after them; to replace it, write " + option + "=" + path};
+                         " after them; to write over it, give " + option + "=" + path + " and the FILEs to read"};
     }
 }
 
@@ -110,12 +111,12 @@ bool replaceTheSameFile(const std::string& a, const std::string& b) {
 
 std::optional<std::pair<NamedOutput, NamedOutput>> outputsWritingOneFile(std::vector<NamedOutput> outputs) {
     // Standard output counts as the file it may be redirected into.
-    for (NamedOutput& output : outputs) {
-        if (output.path == STANDARD_STREAM) output.path = "/dev/stdout";
-    }
+    const auto place = [](const NamedOutput& output) {
+        return output.path == STANDARD_STREAM ? std::string("/dev/stdout") : output.path;
+    };
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         for (std::size_t j = i + 1; j < outputs.size(); ++j) {
-            if (replaceTheSameFile(outputs[i].path, outputs[j].path)) return std::pair{outputs[i], outputs[j]};
+            if (replaceTheSameFile(place(outputs[i]), place(outputs[j]))) return std::pair{outputs[i], outputs[j]};
         }
     }
     return std::nullopt;
@@ -134,6 +135,20 @@ void checkOutputsApart(const Options& options) {
         const auto& [first, second] = *clash;
         throw UsageError{std::string(first.option) + " " + first.path + " and " + second.option + " " + second.path +
                          " name the same file: give each output a file of its own"};
+    }
+}
+
+// An export never replaces a FILE being read: its default path steps aside
+// (pass.csv gives pass-export.csv), a PATH naming one is refused.
+void checkOutputsBesideFiles(const Options& options) {
+    for (const auto& [output, option] : {std::pair{&options.csv, "--csv"}, std::pair{&options.tlm, "--tlm"}}) {
+        if (!output->wanted || !output->path || namesStandardOutput(*output->path)) continue;
+        for (const std::string& file : options.files) {
+            if (file != STANDARD_STREAM && sameFile(*output->path, file)) {
+                throw UsageError{std::string(option) + " " + *output->path + " names " + file +
+                                 ", a FILE being read: an output never replaces a FILE of the batch; name another PATH"};
+            }
+        }
     }
 }
 
@@ -168,6 +183,7 @@ void checkUsage(const Options& options) {
     checkOutput(options.csv, "--csv", readsStandardInput);
     checkOutput(options.tlm, "--tlm", readsStandardInput);
     checkOutputsApart(options);
+    checkOutputsBesideFiles(options);
     checkLiveUsage(options);
     if (options.live()) {
         if (options.from || options.to || options.influx) {

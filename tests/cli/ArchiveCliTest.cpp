@@ -89,6 +89,22 @@ TEST(ArchiveCommandLine, PeriodDecodesIntoTheOutputsAndLineProtocol) {
     EXPECT_NE(export_.find("2026-11-29 09:42:00.000 UTC;"), std::string::npos);
 }
 
+TEST(ArchiveCommandLine, APeriodWithoutFramesWritesNothing) {
+    Workspace w;
+    w.put("a.kss", kissPass(0, 3));
+    ASSERT_EQ(w.run({"--archive", "m.db", "a.kss"}).status, 0);
+    w.put("kept.csv", "an earlier export\r\n");
+    w.put("kept.lp", "earlier lines\n");
+    const Outcome period = w.run({"--archive", "m.db", "--from", "2025-01-01", "--to", "2025-12-31", "--csv=kept.csv",
+                                  "--influx=kept.lp"});
+    EXPECT_EQ(period.status, 1);
+    EXPECT_NE(period.out.find("frames in period: 0"), std::string::npos) << period.out;
+    EXPECT_NE(period.err.find("cannot write kept.csv: nothing to write, no records are loaded"), std::string::npos) << period.err;
+    EXPECT_NE(period.err.find("cannot write kept.lp: nothing to write, no frames in the period"), std::string::npos) << period.err;
+    EXPECT_EQ(test::readWhole(w.at("kept.csv")), "an earlier export\r\n");
+    EXPECT_EQ(test::readWhole(w.at("kept.lp")), "earlier lines\n");
+}
+
 TEST(ArchiveCommandLine, AnArchiveNamedLikeAUriIsTheFileOfThatName) {
     Workspace w;
     w.put("a.kss", kissPass(0, 3));

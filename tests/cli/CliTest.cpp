@@ -70,7 +70,11 @@ TEST(Cli, UsageErrorsExitWithTwoAndWriteNothing) {
         {"--quiet without a live pass", {"--quiet", "--tlm", "--", capture}},
         {"standard input followed", {"--follow", "--tlm=out.tlm", "-"}},
         {"--follow without FILE", {"--follow", "--tlm=out.tlm"}},
+        {"an output PATH that names a FILE being read", {"--tlm=pass.kss", "--", capture}},
+        {"an output PATH that is a link to a FILE being read", {"--csv=link.csv", "--", capture}},
+        {"a followed FILE named as an output", {"--follow", "--csv=" + capture, capture}},
     };
+    std::filesystem::create_symlink(capture, ws.at("link.csv"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome outcome = ws.run(c.arguments);
@@ -80,6 +84,34 @@ TEST(Cli, UsageErrorsExitWithTwoAndWriteNothing) {
         EXPECT_FALSE(ws.has("pass.tlm"));
         EXPECT_FALSE(ws.has("out.tlm"));
         EXPECT_EQ(readWhole(earlier), satnogsLine(16));
+        EXPECT_EQ(readWhole(capture), kissCapture(FIRST_MILLIS, {64}));
+    }
+}
+
+// An output over a good earlier file, when the batch gave nothing (an empty
+// capture, or the wrong reader forced), would leave an empty file in its place.
+TEST(Cli, WithNoRecordsNoOutputIsWrittenWhateverItsPath) {
+    Workspace ws;
+    ws.put("empty.kss", "");
+    ws.put("sat.csv", satnogsLine(16));
+    const std::string earlierExport = "time;\r\nan earlier record\r\n";
+    ws.put("kept.csv", earlierExport);
+    ws.put("kept.tlm", "an earlier report");
+    const std::vector<std::string> cases[] = {
+        {"--csv=kept.csv", "--tlm=kept.tlm", "empty.kss"},
+        {"--kiss", "--csv=kept.csv", "--tlm=kept.tlm", "sat.csv"},
+        {"--csv=-", "empty.kss"},
+        {"--tlm=-", "empty.kss"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.front());
+        const Outcome outcome = ws.run(arguments);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_NE(outcome.err.find("nothing to write, no records are loaded"), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.out.find("time;"), std::string::npos) << outcome.out;
+        EXPECT_EQ(outcome.out.find("has been written"), std::string::npos) << outcome.out;
+        EXPECT_EQ(readWhole(ws.at("kept.csv")), earlierExport);
+        EXPECT_EQ(readWhole(ws.at("kept.tlm")), "an earlier report");
     }
 }
 
@@ -126,6 +158,51 @@ TEST(Cli, TheManualPageAndTheCompletionKnowEveryOption) {
         EXPECT_TRUE(namesOption(manual, escaped)) << option << " is not in the manual page";
         EXPECT_TRUE(namesOption(completion, option)) << option << " is not in the completion";
     }
+}
+
+// What the bash completion offers after the words typed so far, with the
+// bash-completion helpers it calls standing in: "<files>" where it would list
+// any file, "<files PATTERN>" where only those names.
+std::string completionAfter(const std::string& words) {
+    const std::string script =
+        "_init_completion() { cur=${COMP_WORDS[COMP_CWORD]}; prev=${COMP_WORDS[COMP_CWORD-1]};"
+        " words=(\"${COMP_WORDS[@]}\"); cword=$COMP_CWORD; };"
+        "_filedir() { COMPREPLY=(\"<files${1:+ $1}>\"); }; compopt() { :; }; complete() { :; };"
+        "source '" + std::string(SKARNA_SOURCE_DIR) + "/data/completion/skarna-decode';"
+        "COMP_WORDS=(skarna-decode " + words + "); COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ));"
+        "COMPREPLY=(); _skarna_decode; printf '%s' \"${COMPREPLY[*]}\"";
+    std::FILE* bash = ::popen(("bash 2>&1 <<'EOF'\n" + script + "\nEOF").c_str(), "r");
+    std::string offered;
+    char buffer[256];
+    for (std::size_t n; bash && (n = std::fread(buffer, 1, sizeof buffer, bash)) > 0;) offered.append(buffer, n);
+    if (bash) ::pclose(bash);
+    return offered;
+}
+
+TEST(Cli, TheCompletionOffersWhatEachOptionTakes) {
+    const struct {
+        const char* words;
+        const char* offered;
+    } cases[] = {
+        {"''", "<files @(kss|csv)>"},
+        {"--kiss ''", "<files>"},
+        {"--csv ''", "<files>"},
+        {"--archive ''", "<files>"},
+        {"--influx ''", "<files>"},
+        {"--archive=m", "<files>"},
+        {"--influx=o", "<files>"},
+        {"--from ''", ""},
+        {"--to 2026", ""},
+        {"--from=2026", ""},
+        {"--show ''", ""},
+        {"--connect=127", ""},
+        {"--decimal ''", ". ,"},
+        {"--fr", "--from --from="},
+        {"--ar", "--archive --archive="},
+        {"-q", "-q"},
+        {"-h", "-h"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(completionAfter(c.words), c.offered) << c.words;
 }
 
 TEST(Cli, LoadsABatchPrintsTheSummaryAndWritesBothOutputs) {
