@@ -55,14 +55,24 @@ std::string groupedCount(unsigned long long count) {
     return digits;
 }
 
-std::string batchSummaryText(const BatchSummary& batch) {
+namespace {
+
+std::string summaryText(const BatchSummary& batch, const char* source, const char* sources) {
     const ReadSummary& total = batch.total;
-    std::string text = counted(static_cast<unsigned long long>(batch.files.size()), "file", "files") + ", " +
+    std::string text = counted(static_cast<unsigned long long>(batch.files.size()), source, sources) + ", " +
                        counted(total.telemetryFrames, "frame", "frames");
     if (const auto damaged = total.damagedFrames()) text += ", " + groupedCount(damaged) + " damaged";
     if (total.framesNotStored > 0) text += ", " + groupedCount(total.framesNotStored) + " not stored";
     if (const auto unreadable = static_cast<std::size_t>(total.unreadableFiles)) text += ", " + groupedCount(unreadable) + " unreadable";
     return text;
+}
+
+}  // namespace
+
+std::string batchSummaryText(const BatchSummary& batch) { return summaryText(batch, "file", "files"); }
+
+std::string connectionsSummaryText(const BatchSummary& connections) {
+    return summaryText(connections, "connection", "connections");
 }
 
 std::string fileSummaryText(const FileRead& read) {

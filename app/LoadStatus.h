@@ -17,6 +17,9 @@ std::string groupedCount(unsigned long long count);
 // What a batch gave, in short, for the status line: "3 files, 2 412 frames,
 // 17 damaged, 1 unreadable" (the parts that are 0 left out, but the frames).
 std::string batchSummaryText(const BatchSummary& batch);
+// The same for a live pass from a server, whose sources are its connections:
+// "3 connections, 280 frames".
+std::string connectionsSummaryText(const BatchSummary& connections);
 
 // One file's line of the command line's summary: "pass.kss: 49 152 bytes,
 // 344 frames, 172 telemetry, 0 damaged", or why it could not be read.

@@ -90,7 +90,9 @@ void LiveConnection::stop() {
         follower_.reset();
     }
     if (pass_.inSource()) pass_.endSource();
-    if (state_ != LiveStatus::State::Off) session_.view.loadSummary = batchSummaryText(pass_.sources());
+    if (state_ != LiveStatus::State::Off) {
+        session_.view.loadSummary = server_ ? connectionsSummaryText(pass_.sources()) : batchSummaryText(pass_.sources());
+    }
     server_.reset();
     const bool wasRunning = running();
     state_ = LiveStatus::State::Off;

@@ -114,7 +114,7 @@ TEST_F(LiveWindowTest, APassStartsWithoutTheSummaryOfTheLoadBeforeIt) {
 
     // The pass's own summary comes when it ends.
     live->MnuDisconnect()->trigger();
-    EXPECT_EQ(window->LoadSummary()->text(), "1 file, 2 frames");
+    EXPECT_EQ(window->LoadSummary()->text(), "1 connection, 2 frames");
 }
 
 TEST_F(LiveWindowTest, TheIndicatorIsWholeAtTheDefaultSizeAndCutOnlyAtItsEnd) {
@@ -169,6 +169,9 @@ TEST_F(LiveWindowTest, AClosedConnectionIsTriedAgainUntilDisconnectWhichKeepsThe
     EXPECT_EQ(server.connections, connections);
     EXPECT_EQ(session->core.store.count(ChannelGroup::Beacon), 2 * connections);
     EXPECT_EQ(window->Text2()->text().endsWith(QStringLiteral(" / ") + QString::number(2 * connections)), true);
+    // Each connection is a source of the pass; none of them was a file.
+    EXPECT_EQ(latin1(window->LoadSummary()->text()),
+              std::to_string(connections) + " connections, " + std::to_string(2 * connections) + " frames");
 }
 
 TEST_F(LiveWindowTest, ASilentServerLeavesTheWindowWorkingAndOpeningFilesEndsThePass) {
