@@ -233,16 +233,16 @@ void MainWindow::buildMenus() {
     MnuArchive_ = menuBar()->addMenu(QStringLiteral("&Archive"));
     MnuArchive_->setObjectName(QStringLiteral("MnuArchive"));
     const std::pair<const char*, ArchivePeriodChoice> periods[] = {
-        {"Whole Mission", ArchivePeriodChoice::WholeMission},
-        {"Last Pass", ArchivePeriodChoice::LastPass},
-        {"Last Day", ArchivePeriodChoice::LastDay},
-        {"Last 30 Days", ArchivePeriodChoice::Last30Days},
+        {"&Whole Mission", ArchivePeriodChoice::WholeMission},
+        {"Last &Pass", ArchivePeriodChoice::LastPass},
+        {"Last &Day", ArchivePeriodChoice::LastDay},
+        {"Last &30 Days", ArchivePeriodChoice::Last30Days},
     };
     for (const auto& [name, choice] : periods) {
         const int code = static_cast<int>(choice);
         MnuArchive_->addAction(QString::fromLatin1(name), this, [this, code] { archivePeriodCommand(code); });
     }
-    MnuArchive_->addAction(QStringLiteral("From \u2026 To \u2026"), this, &MainWindow::archiveFromToCommand);
+    MnuArchive_->addAction(QStringLiteral("&From \u2026 To \u2026"), this, &MainWindow::archiveFromToCommand);
     MnuArchive_->setEnabled(false);
 
     MnuInfo_ = menuBar()->addAction(QStringLiteral("&Info"), this, &MainWindow::infoCommand);

@@ -37,7 +37,7 @@ protected:
     }
     QAction* periodAction(const QString& name) const {
         for (QAction* action : window->MnuArchive()->actions())
-            if (action->text() == name) return action;
+            if (QString(action->text()).remove('&') == name) return action;
         return nullptr;
     }
 

@@ -85,9 +85,19 @@ TEST_F(FormLayoutTest, WindowIsResizableWithItsCaptionColourMenusAndTabs) {
     EXPECT_EQ(menus, (QStringList{"File", "TLM File", "Archive", "Info"}));
     EXPECT_EQ(window->MnuInfo()->menu(), nullptr);  // a command, not a menu
     QStringList entries;
-    for (int menu : {0, 1, 2})
-        for (QAction* action : window->menuBar()->actions()[menu]->menu()->actions())
-            if (!action->isSeparator() && !action->menu()) entries << caption(action);
+    for (int menu : {0, 1, 2}) {
+        QString letters;
+        for (QAction* action : window->menuBar()->actions()[menu]->menu()->actions()) {
+            if (action->isSeparator() || action->menu()) continue;
+            entries << caption(action);
+            // Each entry is reached by a letter of its own within its menu.
+            const qsizetype marker = action->text().indexOf('&');
+            ASSERT_GE(marker, 0) << latin1(action->text()) << " has no underlined letter";
+            const QChar letter = action->text().at(marker + 1).toLower();
+            EXPECT_FALSE(letters.contains(letter)) << latin1(action->text()) << " repeats " << letter.toLatin1();
+            letters += letter;
+        }
+    }
     EXPECT_EQ(entries, (QStringList{"Open Kiss File", "Open SatNOGS CSV", QString::fromUtf8("Open Archive\u2026"),
                                     QString::fromUtf8("Connect to KISS Server\u2026"),
                                     QString::fromUtf8("Follow Capture File\u2026"), "Disconnect", "Exit", "Write CSV File",
