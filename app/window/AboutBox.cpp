@@ -6,8 +6,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/Version.h"
+#include "app/window/ScreenFit.h"
 #include "app/window/WindowFonts.h"
 
 namespace skarna::window {
@@ -121,27 +123,52 @@ AboutBox::AboutBox(QWidget* owner)
     for (const char* line : RIGHTS_LINES) text->addWidget(label(QString::fromLatin1(line), this));
     text->addStretch();
 
-    auto* picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("Picture"));
-    picture->setPixmap(satellitePicture(120));
-    picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    picture_ = new QLabel(this);
+    picture_->setObjectName(QStringLiteral("Picture"));
+    picture_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(14, 14, 14, 14);
-    layout->setSpacing(14);
+    layout->setSpacing(MARGIN);
     layout->addLayout(text, 1);
-    layout->addWidget(picture);
+    layout->addWidget(picture_);
+    fitTo(QSize(WIDTH, QWIDGETSIZE_MAX));
+}
 
-    setFixedWidth(520);
-    setFixedHeight(heightForWidth(520) > 0 ? heightForWidth(520) : sizeHint().height());
+void AboutBox::fitTo(const QSize& room) {
+    // The box keeps its width where there is room; on a smaller screen it
+    // narrows and its picture shrinks, so that the text keeps most of the
+    // width, until the wrapped text fits the height too.
+    const int width = std::min(WIDTH, room.width());
+    int pictureSize = std::min(PICTURE_SIZE, width / 4);
+    int height = 0;
+    for (;; pictureSize -= pictureSize / 4) {
+        picture_->setPixmap(satellitePicture(pictureSize));
+        layout()->invalidate();
+        height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+        if (height <= room.height() || pictureSize <= LEAST_PICTURE_SIZE) break;
+    }
+    // The text before the picture: on the smallest screens the picture goes,
+    // and the margins narrow.
+    const bool roomy = height <= room.height();
+    picture_->setVisible(roomy);
+    layout()->setContentsMargins(QMargins(1, 1, 1, 1) * (roomy ? MARGIN : MARGIN / 2));
+    layout()->invalidate();
+    if (!roomy) height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+    setFixedSize(width, std::min(height, room.height()));
 }
 
 void AboutBox::showCentred() {
-    adjustSize();
-    if (QWidget* owner = parentWidget()) {
-        const QRect frame = owner->frameGeometry();
-        move(frame.center() - rect().center());
+    const QRect area = freeScreenArea(parentWidget() ? parentWidget() : this);
+    if (area.isEmpty()) {
+        show();
+        return;
     }
+    const QMargins frame = windowFrame(this);
+    fitTo(area.size().shrunkBy(frame));
+    // Centred on its owner; where the box would leave the screen there, centred on the screen.
+    const QRect owner = parentWidget() ? parentWidget()->frameGeometry() : area;
+    const QPoint place = owner.center() - QRect(QPoint(), size().grownBy(frame)).center();
+    move(fitFrame(area, frame, size(), &place).topLeft());
     show();
     raise();
     activateWindow();

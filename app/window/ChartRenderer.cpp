@@ -193,6 +193,18 @@ void ChartRenderer::setKeyAxis(KeyAxis axis) {
     if (content_) draw(*content_);
 }
 
+int ChartRenderer::keyAxisExtraHeight() const {
+    if (keyAxis_ == KeyAxis::Records) return 0;
+    // Measured as the axis measures its labels.
+    const auto height = [](const QFont& font, const QString& text) {
+        return QFontMetrics(font).boundingRect(0, 0, 0, 0, Qt::TextDontClip | Qt::AlignCenter, text).height();
+    };
+    const QCPAxis* axis = plot_->xAxis;
+    const QFont& ticks = axis->tickLabelFont();
+    return height(ticks, QStringLiteral("00:00:00\n2000-01-01")) - height(ticks, QStringLiteral("00:00:00")) +
+           height(axis->labelFont(), QStringLiteral("UTC")) + axis->labelPadding();
+}
+
 void ChartRenderer::placeLegend(bool shown) {
     QCPLayoutGrid* layout = plot_->plotLayout();
     const bool placed = layout->hasElement(0, 0) && layout->element(0, 0) == plot_->legend;

@@ -41,6 +41,10 @@ public:
     // Places the rows by record number or by time; redraws what is shown.
     void setKeyAxis(KeyAxis axis);
     KeyAxis keyAxis() const { return keyAxis_; }
+    // How much higher the key axis stands on the time axis than on records: its
+    // tick labels have a second line (the date) and the axis its title, "UTC".
+    // 0 on records.
+    int keyAxisExtraHeight() const;
     // The marker at the record's bar or point; 0 (or a record the chart does not hold) hides it.
     void markRecord(int record);
     int markedRecord() const { return markedRecord_; }

@@ -40,6 +40,7 @@
 #include "app/window/LiveControls.h"
 #include "app/window/PathText.h"
 #include "app/window/QtPlatform.h"
+#include "app/window/ScreenFit.h"
 #include "app/window/TabControl.h"
 #include "app/window/WindowFonts.h"
 #include "app/window/WindowSettings.h"
@@ -54,6 +55,9 @@ const QColor FORM_GREY = colourFromBgr(COLOUR_LIGHT_GREY);
 const QColor NOT_CARRIED_GREY(140, 140, 140);
 // Page Up and Page Down, and a click into the scroll bar's trough, move this many records.
 constexpr int RECORDS_PER_PAGE = 10;
+// How often, and how far apart, the window looks for the window manager's frame after its first show.
+constexpr int FRAME_LOOKS = 10;
+constexpr int FRAME_LOOK_MS = 200;
 
 void setTextColour(QWidget* widget, const QColor& colour, QPalette::ColorRole role = QPalette::WindowText) {
     QPalette palette = widget->palette();
@@ -192,6 +196,7 @@ MainWindow::MainWindow(DecoderSession& session, QWidget* parent)
     const bool byTime = settings_->timeAxis();
     keyAxis_->setChecked(!byTime);
     chart1_->setKeyAxis(byTime ? ChartRenderer::KeyAxis::Time : ChartRenderer::KeyAxis::Records);
+    keepChartReadable();
     rebuildRecentMenu();
     showView();
 }
@@ -331,7 +336,6 @@ void MainWindow::buildChartFrame(double dpi) {
     Frame1_ = new QGroupBox;
     Frame1_->setObjectName(QStringLiteral("Frame1"));
     Frame1_->setFont(windowFont(QStringLiteral("MS Sans Serif"), 9.75, true));
-    Frame1_->setMinimumHeight(twipsToPixels(CHART_FRAME_LEAST_HEIGHT, dpi));
 
     // Over the chart, at its right: how the rows are placed and how they are drawn.
     keyAxis_ = new ChoiceSwitch(QStringLiteral("Records"), QStringLiteral("UTC time"));
@@ -409,6 +413,13 @@ void MainWindow::placeChartSwitches() {
     }
 }
 
+// The chart frame's least height leaves the plot the same room on either key
+// axis: on the time axis it grows by the axis's extra rows, and the splitter
+// takes them from the panel, which scrolls.
+void MainWindow::keepChartReadable() {
+    Frame1_->setMinimumHeight(twipsToPixels(CHART_FRAME_LEAST_HEIGHT, logicalDpiY()) + chart1_->keyAxisExtraHeight());
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Frame1_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) placeChartSwitches();
     return QMainWindow::eventFilter(watched, event);
@@ -478,14 +489,13 @@ void MainWindow::load(const QString& programDirectory) {
 }
 
 void MainWindow::fitIntoScreen() {
-    const QScreen* screen = this->screen();
-    if (!screen) return;
-    const QRect available = screen->availableGeometry();
-    const QSize frame = frameGeometry().size() - geometry().size();
-    const QSize room = available.size() - frame;
+    const QRect available = freeScreenArea(this);
+    if (available.isEmpty()) return;
+    const QMargins frame = windowFrame(this);
     const double dpi = logicalDpiY();
 
     const bool restored = restoreGeometry(settings_->windowGeometry());
+    QSize wanted = size();
     if (!restored) {
         // As large as the panel and the chart need, as far as the screen allows.
         const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -493,14 +503,15 @@ void MainWindow::fitIntoScreen() {
         const int height = menuBar()->sizeHint().height() + panel_->height() + splitter_->handleWidth() +
                            twipsToPixels(CHART_FRAME_HEIGHT, dpi) + client_->layout()->itemAt(1)->sizeHint().height() +
                            statusBar()->sizeHint().height() + scrollBar;
-        resize(QSize(width, height).boundedTo(room));
-    } else {
-        resize(size().boundedTo(room));
+        wanted = QSize(width, height);
     }
     // Centred on the screen at the first start, and wherever a kept place no longer fits.
-    const QRect placed = frameGeometry();
-    if (!restored || !available.contains(placed))
-        move(available.center() - QPoint(placed.width() / 2, placed.height() / 2));
+    const QRect kept = restored ? geometry().marginsAdded(frame) : QRect();
+    const QPoint keptPlace = kept.topLeft();
+    const QRect placed = fitFrame(available, frame, wanted, restored ? &keptPlace : nullptr);
+    resize(placed.size().shrunkBy(frame));
+    // A kept place that fits is left as it was restored.
+    if (placed != kept) moveFrameTo(this, placed, frame);
 
     layout()->activate();
     if (!splitter_->restoreState(settings_->splitterState())) {
@@ -515,8 +526,30 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (!fitted_) {
         fitted_ = true;
         fitIntoScreen();
+        for (int tick = 1; tick <= FRAME_LOOKS; ++tick) QTimer::singleShot(tick * FRAME_LOOK_MS, this, &MainWindow::placeInsideFrame);
     }
     QMainWindow::showEvent(event);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    placeInsideFrame();
+}
+
+// The first time the window manager's frame is known, the window is placed
+// again should the frame be larger than the allowance made for it. Window
+// managers that honour the place asked for move nothing when they frame the
+// window, so the frame is also looked for a few times after the first show.
+void MainWindow::placeInsideFrame() {
+    if (!fitted_ || frameChecked_ || frameGeometry() == geometry()) return;
+    frameChecked_ = true;
+    const QRect available = freeScreenArea(this);
+    if (available.isEmpty() || available.contains(frameGeometry()) || isMaximized() || isFullScreen()) return;
+    const QMargins frame = windowFrame(this);
+    const QPoint place = frameGeometry().topLeft();
+    const QRect placed = fitFrame(available, frame, size(), &place);
+    resize(placed.size().shrunkBy(frame));
+    move(placed.topLeft());
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -699,6 +732,7 @@ void MainWindow::check1Clicked(bool bars) {
 void MainWindow::keyAxisClicked(bool records) {
     chart1_->setKeyAxis(records ? ChartRenderer::KeyAxis::Records : ChartRenderer::KeyAxis::Time);
     settings_->setTimeAxis(!records);
+    keepChartReadable();
 }
 
 void MainWindow::noteProgress(const BatchProgress& progress) {
@@ -792,10 +826,12 @@ void MainWindow::saveChartCommand() {
         folder = target.serverFolder->empty() ? QDir::homePath() : displayPath(*target.serverFolder);
         name = displayPath(serverExportName(target.inputPath)) + QStringLiteral("-chart.png");
     }
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save chart as"), QDir(folder).filePath(name),
-        QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
-    if (path.isEmpty()) return;
+    QFileDialog dialog(this, QStringLiteral("Save chart as"), QDir(folder).filePath(name),
+                       QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    fitDialogIntoScreen(&dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString path = dialog.selectedFiles().constFirst();
     session_.view.Text4 = logicPath(path) + (chart1_->saveChart(path) ? " has been written" : " could not be written");
     showView();
 }

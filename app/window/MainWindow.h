@@ -127,6 +127,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -141,7 +142,9 @@ private:
     void buildChartFrame(double dpi);
     void buildStatusLine(double dpi);
     void fitIntoScreen();
+    void placeInsideFrame();
     void placeChartSwitches();
+    void keepChartReadable();
     void placePicture2();
 
     void optionClicked(int channel);
@@ -246,6 +249,8 @@ private:
     // "file k of n" while a batch of several files is read.
     QString loadProgress_;
     bool fitted_ = false;
+    // Whether the window was looked at once the window manager's frame was known.
+    bool frameChecked_ = false;
 };
 
 }  // namespace skarna::window

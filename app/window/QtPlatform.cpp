@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "app/window/PathText.h"
+#include "app/window/ScreenFit.h"
 
 namespace skarna::window {
 
@@ -40,6 +41,7 @@ std::optional<std::vector<std::string>> QtFileOpenDialog::chooseFiles(const File
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(qtNameFilters(request.filters));
     if (!request.startFolder.empty()) dialog.setDirectory(displayPath(request.startFolder));
+    fitDialogIntoScreen(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return logicPaths(dialog.selectedFiles());
 }

@@ -1,0 +1,66 @@
+#include "app/window/ScreenFit.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+#include <algorithm>
+
+namespace skarna::window {
+namespace {
+
+QRect& screenForTests() {
+    static QRect area;
+    return area;
+}
+
+}  // namespace
+
+QRect freeScreenArea(const QWidget* widget) {
+    if (!screenForTests().isEmpty()) return screenForTests();
+    const QScreen* screen = widget ? widget->screen() : nullptr;
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void setFreeScreenAreaForTests(const QRect& area) { screenForTests() = area; }
+
+QMargins windowFrame(const QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    if (frame != client)
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                        frame.bottom() - client.bottom());
+    // Not framed yet. Window managers draw their title bars and edges about as
+    // large as the style draws those of its own subwindows.
+    const QStyle* style = window->style();
+    const int edge = std::max(style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window), 4);
+    const int titleBar = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return QMargins(edge, titleBar + edge, edge, edge);
+}
+
+QRect fitFrame(const QRect& area, const QMargins& frame, const QSize& wanted, const QPoint* place) {
+    const QSize room = area.size().shrunkBy(frame);
+    QRect placed(QPoint(), wanted.boundedTo(room).grownBy(frame));
+    if (place) placed.moveTopLeft(*place);
+    if (!place || !area.contains(placed)) placed.moveCenter(area.center());
+    return placed;
+}
+
+void moveFrameTo(QWidget* window, const QRect& frame, const QMargins& allowed) {
+    const bool framed = window->frameGeometry() != window->geometry();
+    window->move(framed ? frame.topLeft() : frame.topLeft() + QPoint(allowed.left(), allowed.top()));
+}
+
+void fitDialogIntoScreen(QWidget* dialog) {
+    const QRect area = freeScreenArea(dialog->parentWidget() ? dialog->parentWidget() : dialog);
+    if (area.isEmpty()) return;
+    const QMargins frame = windowFrame(dialog);
+    // A dialog's layout may ask for more than a small screen has; the screen wins.
+    dialog->setMinimumSize(dialog->minimumSizeHint().boundedTo(area.size().shrunkBy(frame)));
+    const QSize wanted = dialog->testAttribute(Qt::WA_Resized) ? dialog->size() : dialog->sizeHint();
+    const QRect fitted = fitFrame(area, frame, wanted);
+    dialog->resize(fitted.size().shrunkBy(frame));
+}
+
+}  // namespace skarna::window

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QMargins>
+#include <QRect>
+
+class QWidget;
+
+namespace skarna::window {
+
+// Where the window's own top-level windows go: inside the free area of their
+// screen (without panels and docks), with the frame the window manager puts
+// around them, title bar included.
+
+// The free area of the screen the widget is on, or of the primary screen.
+QRect freeScreenArea(const QWidget* widget);
+// Tests stand in a screen of another size with it; an empty rect gives the real screens back.
+void setFreeScreenAreaForTests(const QRect& area);
+
+// The frame around a top-level window. Before the window manager has framed
+// it (the first show), the window system knows no frame yet: a title bar and
+// frame edges of the style's size are allowed for, so that the frame that
+// comes later still finds room.
+QMargins windowFrame(const QWidget* window);
+
+// The frame geometry for a window that wants `wanted` as its client size:
+// as large as the area takes with the frame around it, at `place` (the
+// frame's top-left) where the whole frame fits there, else centred in the area.
+QRect fitFrame(const QRect& area, const QMargins& frame, const QSize& wanted, const QPoint* place = nullptr);
+
+// Moves a window so that its frame stands at `frame`'s top-left. Before the
+// window manager has framed it, the window system places the window itself
+// there, so it goes as far in as the frame allowed for.
+void moveFrameTo(QWidget* window, const QRect& frame, const QMargins& allowed);
+
+// Makes a dialog about to be shown no larger than its screen's free area, its
+// frame included. Qt itself moves a dialog into the screen when it shows it,
+// but keeps its size, which at a large scale factor can exceed a small screen.
+void fitDialogIntoScreen(QWidget* dialog);
+
+}  // namespace skarna::window

@@ -1,0 +1,130 @@
+// The window and what it opens stay inside small and scaled screens: the free
+// area of a netbook, a laptop, and both at a scale factor of 2 (in Qt's
+// logical pixels), stood in for the offscreen platform's one screen.
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QScreen>
+#include <QSplitter>
+#include <QTimer>
+#include <qcustomplot.h>
+
+#include "WindowFixture.h"
+#include "app/window/AboutBox.h"
+#include "app/window/ChartRenderer.h"
+#include "app/window/QtPlatform.h"
+#include "app/window/ScreenFit.h"
+
+namespace skarna::test {
+namespace {
+
+struct Screen {
+    const char* name;
+    QRect free;  // the free area, under a panel at the top
+};
+
+const Screen SCREENS[] = {
+    {"1024x600", QRect(0, 24, 1024, 576)},
+    {"1366x768", QRect(0, 0, 1366, 740)},
+    {"1366x768 at scale 2", QRect(0, 0, 683, 370)},
+    {"1024x600 at scale 2", QRect(0, 12, 512, 288)},
+};
+
+// The offscreen platform may shift a window by a pixel once it is shown.
+::testing::AssertionResult inside(const QRect& area, const QRect& frame) {
+    if (area.adjusted(-1, -1, 1, 1).contains(frame)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "frame " << frame.width() << "x" << frame.height() << " at " << frame.x() << ","
+                                         << frame.y() << " outside " << area.width() << "x" << area.height() << " at "
+                                         << area.x() << "," << area.y();
+}
+
+class ScreenFitTest : public WindowTest {
+protected:
+    void TearDown() override {
+        window::setFreeScreenAreaForTests(QRect());
+        WindowTest::TearDown();
+    }
+    void openOn(const Screen& screen) {
+        window.reset();
+        window::setFreeScreenAreaForTests(screen.free);
+        openWindow();
+    }
+    std::unique_ptr<TempFile> capture;
+};
+
+TEST_F(ScreenFitTest, AFrameNotThereYetFindsRoomAtTheFirstPlacement) {
+    // At the first show the window manager has not framed the window; it adds
+    // its title bar and edges afterwards, at the place the window asked for.
+    const QMargins openbox(1, 20, 1, 5);
+    QWidget unframed;
+    const QMargins allowed = window::windowFrame(&unframed);
+    for (const Screen& screen : SCREENS) {
+        SCOPED_TRACE(screen.name);
+        const QRect placed = window::fitFrame(screen.free, allowed, QSize(760, 1100));
+        const QSize client = placed.size().shrunkBy(allowed);
+        EXPECT_TRUE(inside(screen.free, QRect(placed.topLeft(), client.grownBy(openbox))));
+    }
+}
+
+TEST_F(ScreenFitTest, WindowOpenDialogAndInfoBoxFitTheFreeArea) {
+    for (const Screen& screen : SCREENS) {
+        SCOPED_TRACE(screen.name);
+        openOn(screen);
+        EXPECT_TRUE(inside(screen.free, window->frameGeometry()));
+
+        // The Open dialog as the window shows it, looked at while it runs.
+        QRect dialogFrame;
+        QTimer::singleShot(0, window.get(), [&dialogFrame] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            dialogFrame = dialog->frameGeometry();
+            dialog->reject();
+        });
+        window::QtFileOpenDialog(window.get()).chooseFiles(FileOpenRequest{});
+        EXPECT_TRUE(inside(screen.free, dialogFrame));
+
+        window->MnuInfo()->trigger();
+        window::AboutBox* info = window->Info();
+        ASSERT_TRUE(info->isVisible());
+        EXPECT_TRUE(inside(screen.free, info->frameGeometry()));
+        EXPECT_LE(std::abs(info->frameGeometry().center().x() - screen.free.center().x()), 2);
+        // Nothing of the box is cut: its text takes no more height than the box has.
+        EXPECT_LE(info->layout()->totalHeightForWidth(info->width()), info->height());
+        info->close();
+    }
+}
+
+TEST_F(ScreenFitTest, TheChartKeepsItsPlotHeightOnTheTimeAxis) {
+    openOn(SCREENS[0]);
+    capture = std::make_unique<TempFile>(beaconCapture(30));
+    ASSERT_TRUE(window->loadCaptureFiles({QString::fromStdString(capture->path())}));
+    click(window->Option1(5));
+    // The splitter moved as far as it goes: the chart at its least height.
+    window->panelChartSplitter()->setSizes({10000, 1});
+    const auto plotHeight = [this](QAbstractButton* axis) {
+        click(axis);
+        QCoreApplication::processEvents();
+        window->MSChart1()->replot(QCustomPlot::rpImmediateRefresh);
+        return window->MSChart1()->axisRect()->height();
+    };
+    const int onRecords = plotHeight(window->KeyAxis()->first());
+    const int onTime = plotHeight(window->KeyAxis()->second());
+    EXPECT_GE(onTime, onRecords - 2);
+    // Three value labels one above the other.
+    EXPECT_GE(onTime, 3 * QFontMetrics(window->MSChart1()->yAxis->tickLabelFont()).height());
+
+    // The key axis is kept: the next start opens on the time axis, as readable.
+    window.reset();
+    session = std::make_unique<DecoderSession>();
+    openOn(SCREENS[0]);
+    ASSERT_EQ(window->MSChart1Renderer().keyAxis(), window::ChartRenderer::KeyAxis::Time);
+    window->panelChartSplitter()->setSizes({10000, 1});
+    ASSERT_TRUE(window->loadCaptureFiles({QString::fromStdString(capture->path())}));
+    click(window->Option1(5));
+    QCoreApplication::processEvents();
+    window->MSChart1()->replot(QCustomPlot::rpImmediateRefresh);
+    EXPECT_GE(window->MSChart1()->axisRect()->height(), onRecords - 2);
+}
+
+}  // namespace
+}  // namespace skarna::test
