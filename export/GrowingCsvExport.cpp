@@ -25,7 +25,12 @@ GrowingCsvExport::GrowingCsvExport(const std::string& path, const ChannelPanel& 
         break;
     case Kind::ReplacedFile:
         path_ = destination.path;
-        descriptor_ = ::open(destination.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+        // Opened now, so that a file that cannot be written ends the pass
+        // before it begins; an earlier file of the name is emptied only by
+        // the first record's line, so that a pass that gives none leaves it.
+        descriptor_ = ::open(destination.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        created_ = descriptor_ >= 0;
+        if (!created_ && errno == EEXIST) descriptor_ = ::open(destination.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         ownsDescriptor_ = true;
         syncs_ = true;
         break;
@@ -35,12 +40,7 @@ GrowingCsvExport::GrowingCsvExport(const std::string& path, const ChannelPanel& 
         fail(errno);
         return;
     }
-    const std::string header = encodedText(csvHeaderLine(panel), encoding_);
-    writeAll(header);
-    if (failed()) cutBackToWholeLines();
-    else wholeLength_ = static_cast<off_t>(header.size());
-    // The header is there even when the power goes before the first record.
-    sync();
+    header_ = encodedText(csvHeaderLine(panel), encoding_);
 }
 
 GrowingCsvExport::~GrowingCsvExport() {
@@ -61,9 +61,27 @@ void GrowingCsvExport::writeAll(const std::string& text) {
     }
 }
 
+bool GrowingCsvExport::writeHeader() {
+    // What the file held before goes now, as the first record's line comes.
+    while (syncs_ && ::ftruncate(descriptor_, 0) != 0) {
+        if (errno == EINTR) continue;
+        fail(errno);
+        return false;
+    }
+    writeAll(header_);
+    if (failed()) {
+        cutBackToWholeLines();
+        return false;
+    }
+    headerWritten_ = true;
+    wholeLength_ = static_cast<off_t>(header_.size());
+    return true;
+}
+
 void GrowingCsvExport::writeNewLines(const TelemetryStore& store, char decimalSeparator) {
     const int beacons = store.count(ChannelGroup::Beacon);
     if (failed() || descriptor_ < 0 || beacons <= linesWritten_) return;
+    if (!headerWritten_ && !writeHeader()) return;
     partners_.update(store);
     while (!failed() && linesWritten_ < beacons) {
         const int r = linesWritten_ + 1;
@@ -106,6 +124,8 @@ bool GrowingCsvExport::close() {
         ownsDescriptor_ = false;
     }
     descriptor_ = -1;
+    // An empty file that only this export made goes again.
+    if (created_ && !headerWritten_) ::unlink(path_.c_str());
     return !failed();
 }
 

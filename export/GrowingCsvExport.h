@@ -20,8 +20,10 @@ struct ChannelPanel;
 // the export of the same records.
 class GrowingCsvExport {
 public:
-    // Opens the path (a regular file is emptied or created; a FIFO, a terminal
-    // or standard output is written as it stands) and writes the header.
+    // Opens the path (a regular file is created when missing; a FIFO, a
+    // terminal or standard output is written as it stands). The header goes
+    // with the first record's line, which is also when an earlier regular
+    // file of the name is emptied: a pass without records leaves it as it was.
     GrowingCsvExport(const std::string& path, const ChannelPanel& panel, TextEncoding encoding);
     ~GrowingCsvExport();
     GrowingCsvExport(const GrowingCsvExport&) = delete;
@@ -35,7 +37,8 @@ public:
     void writeNewLines(const TelemetryStore& store, char decimalSeparator);
     // Waits until the lines written so far are on the disk (a regular file only).
     bool sync();
-    // Closes the file; false when any write, sync or the close failed.
+    // Closes the file; false when any write, sync or the close failed. A file
+    // that the export created and never wrote a line into is removed.
     bool close();
 
     bool failed() const { return !failure_.empty(); }
@@ -47,6 +50,7 @@ public:
     int linesWritten() const { return linesWritten_; }
 
 private:
+    bool writeHeader();
     void writeAll(const std::string& text);
     void fail(int error);
     void cutBackToWholeLines();
@@ -56,6 +60,9 @@ private:
     int descriptor_ = -1;
     bool ownsDescriptor_ = false;
     bool syncs_ = false;  // a regular file, which a power loss could cut short
+    bool created_ = false;  // the regular file did not exist before
+    bool headerWritten_ = false;
+    std::string header_;
     FramePartners partners_;
     int linesWritten_ = 0;
     off_t wholeLength_ = 0;  // the bytes of the header and the lines written whole

@@ -28,6 +28,11 @@ void LiveOutputs::sync() {
 bool LiveOutputs::finishCsv(std::FILE* out) {
     if (!csv_) return true;
     const bool written = csv_->close();
+    if (written && csv_->linesWritten() == 0) {
+        // As an export written at once: no records, nothing written.
+        std::fprintf(stderr, "skarna-decode: cannot write %s: nothing to write, no records are loaded\n", csv_->path().c_str());
+        return false;
+    }
     if (written) {
         std::fprintf(out, "%s has been written (%d records)\n", csv_->path().c_str(), csv_->linesWritten());
     } else {

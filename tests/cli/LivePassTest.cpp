@@ -223,6 +223,29 @@ TEST(LivePass, AServerThatIsDownIsSaidAndLeavesAnEarlierExportAsItWas) {
     EXPECT_EQ(readWhole(ws.at("live.csv")), "an earlier export");
 }
 
+TEST(LivePass, APassWithoutAFrameLeavesEarlierFilesAsTheyWereAndMakesNoNewOne) {
+    Workspace ws;
+    KissTestServer server;
+    KissTestServer::Script closesAtOnce = [](int) {};
+    server.serve({closesAtOnce, closesAtOnce});
+    ws.put("live.csv", "an earlier export");
+    ws.put("live.tlm", "an earlier report");
+    const Outcome outcome =
+        RunningDecoder(ws, {"--connect", server.address(), "--csv=live.csv", "--tlm=live.tlm", "--quiet"}).finish();
+    EXPECT_EQ(outcome.status, 1);
+    for (const char* name : {"live.csv", "live.tlm"}) {
+        EXPECT_NE(outcome.err.find(std::string("cannot write ") + name + ": nothing to write, no records are loaded"),
+                  std::string::npos)
+            << outcome.err;
+    }
+    EXPECT_EQ(readWhole(ws.at("live.csv")), "an earlier export");
+    EXPECT_EQ(readWhole(ws.at("live.tlm")), "an earlier report");
+
+    const Outcome fresh = RunningDecoder(ws, {"--connect", server.address(), "--csv=new.csv", "--quiet"}).finish();
+    EXPECT_EQ(fresh.status, 1) << fresh.err;
+    EXPECT_FALSE(ws.has("new.csv"));
+}
+
 TEST(LivePass, AnExportThatCannotBeWrittenEndsThePassBeforeItBegins) {
     Workspace ws;
     KissTestServer server;

@@ -123,6 +123,26 @@ TEST(GrowingCsvExport, AFileThatCannotBeWrittenSaysWhyAndStopsAtAWholeLine) {
     EXPECT_FALSE(fullDisk.close());
 }
 
+TEST(GrowingCsvExport, AnEarlierFileIsReplacedByTheFirstRecordsLineAndNotBefore) {
+    auto session = std::make_unique<DecoderSession>();
+    applyCatalogue(session->view.panel);
+    session->core.store.resetCounts();
+    test::TempFolder folder("skarna-growing-csv");
+    const std::string earlier(100'000, 'x');  // longer than the header and a line
+    std::ofstream(folder.at("live.csv"), std::ios::binary) << earlier;
+
+    GrowingCsvExport csv(folder.at("live.csv"), session->view.panel, TextEncoding::Latin1);
+    GrowingCsvExport fresh(folder.at("fresh.csv"), session->view.panel, TextEncoding::Latin1);
+    csv.writeNewLines(session->core.store, '.');
+    EXPECT_EQ(readWhole(folder.at("live.csv")), earlier);
+    session->core.store.appendRecord(ChannelGroup::Beacon);
+    csv.writeNewLines(session->core.store, '.');
+    fresh.writeNewLines(session->core.store, '.');
+    ASSERT_TRUE(csv.close() && fresh.close());
+    EXPECT_EQ(lineCount(readWhole(folder.at("live.csv"))), 2u);
+    EXPECT_EQ(readWhole(folder.at("live.csv")), readWhole(folder.at("fresh.csv")));
+}
+
 // A file may grow to so many bytes and then refuses the rest, as a full disk
 // does: the write that crosses the limit takes what fits and the next one
 // fails (EFBIG; SIGXFSZ is ignored meanwhile). Both are put back after.
