@@ -5,6 +5,7 @@
 #include "app/DecoderSession.h"
 #include "app/LoadStatus.h"
 #include "export/CsvExporter.h"
+#include "export/OutputDestination.h"
 #include "export/ScreenshotSaver.h"
 #include "export/TlmReportWriter.h"
 #include "intake/FileBytes.h"
@@ -22,12 +23,15 @@ bool anyRecords(const TelemetryStore& store) {
                        [&store](ChannelGroup group) { return store.count(group) > 0; });
 }
 
-// An export of no records would replace a file with an empty one: nothing is
-// written, wherever it was to go, and the outcome says why.
+// An export of no records would replace a file with an empty one: no file is
+// written, and the outcome says why. A FIFO, a device or standard output,
+// which replace nothing, still get what an empty export holds, so that their
+// reader is not left waiting.
 std::optional<ExportOutcome> refusedAsEmpty(DecoderSession& session, const std::optional<std::string>& requestedPath,
                                             const std::string& extension) {
     const auto path = exportPathFor(session.exportTarget(requestedPath), extension);
     if (!path || anyRecords(session.core.store)) return std::nullopt;
+    if (outputDestinationOf(*path).kind != OutputDestination::Kind::ReplacedFile) return std::nullopt;
     return ExportOutcome{ExportOutcome::Result::NotWritten, *path, "nothing to write, no records are loaded"};
 }
 

@@ -118,6 +118,9 @@ bool GrowingCsvExport::sync() {
 }
 
 bool GrowingCsvExport::close() {
+    // A FIFO, a terminal or standard output replaces nothing: it gets the
+    // header of an export without records, and its reader its end.
+    if (!headerWritten_ && !syncs_ && descriptor_ >= 0 && !failed()) writeHeader();
     sync();
     if (ownsDescriptor_) {
         if (::close(descriptor_) != 0) fail(errno);

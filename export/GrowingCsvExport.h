@@ -37,9 +37,13 @@ public:
     void writeNewLines(const TelemetryStore& store, char decimalSeparator);
     // Waits until the lines written so far are on the disk (a regular file only).
     bool sync();
-    // Closes the file; false when any write, sync or the close failed. A file
-    // that the export created and never wrote a line into is removed.
+    // Closes the file; false when any write, sync or the close failed. A
+    // regular file that the export created and never wrote a line into is
+    // removed; what is not a regular file gets at least the header.
     bool close();
+    // Whether the export goes into a regular file (not a FIFO, a terminal or
+    // standard output).
+    bool writesARegularFile() const { return syncs_; }
 
     bool failed() const { return !failure_.empty(); }
     // Why the file could not be written ("No space left on device").

@@ -20,6 +20,7 @@
 #include "archive/ReceptionTime.h"
 #include "core/UnfinishedWork.h"
 #include "export/ExportFile.h"
+#include "export/OutputDestination.h"
 #include "intake/BatchLoader.h"
 #include "viewer/ChannelCatalogue.h"
 
@@ -47,8 +48,10 @@ void printArchive(std::FILE* out, const std::string& path, ArchiveReader& reader
 bool writeInflux(std::FILE* out, const std::string& target, const std::string& archivePath, ArchiveReader& reader,
                  const ArchivePeriod& period, long long framesInPeriod) {
     const std::string where = target == STANDARD_STREAM ? "standard output" : target;
-    // No lines would replace a file with an empty one.
-    if (framesInPeriod == 0) {
+    // No lines would replace a file with an empty one; a FIFO, a device or
+    // standard output replace nothing and get their (no) lines.
+    if (framesInPeriod == 0 && target != STANDARD_STREAM &&
+        outputDestinationOf(target).kind == OutputDestination::Kind::ReplacedFile) {
         std::fprintf(stderr, "skarna-decode: cannot write %s: nothing to write, no frames in the period\n", where.c_str());
         return false;
     }

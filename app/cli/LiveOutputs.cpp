@@ -28,7 +28,7 @@ void LiveOutputs::sync() {
 bool LiveOutputs::finishCsv(std::FILE* out) {
     if (!csv_) return true;
     const bool written = csv_->close();
-    if (written && csv_->linesWritten() == 0) {
+    if (written && csv_->linesWritten() == 0 && csv_->writesARegularFile()) {
         // As an export written at once: no records, nothing written.
         std::fprintf(stderr, "skarna-decode: cannot write %s: nothing to write, no records are loaded\n", csv_->path().c_str());
         return false;

@@ -138,16 +138,57 @@ void checkOutputsApart(const Options& options) {
     }
 }
 
-// An export never replaces a FILE being read: its default path steps aside
-// (pass.csv gives pass-export.csv), a PATH naming one is refused.
-void checkOutputsBesideFiles(const Options& options) {
+// Whether a standard stream is redirected from or into the regular file at path.
+bool streamIsFile(int stream, const std::string& path) {
+    struct stat streamInfo {}, fileInfo {};
+    return ::fstat(stream, &streamInfo) == 0 && S_ISREG(streamInfo.st_mode) && ::stat(path.c_str(), &fileInfo) == 0 &&
+           streamInfo.st_dev == fileInfo.st_dev && streamInfo.st_ino == fileInfo.st_ino;
+}
+
+// Whether two names lead to one place, the file there now or one still to be made.
+bool samePlace(const std::string& a, const std::string& b) {
+    if (sameFile(a, b)) return true;
+    std::error_code error;
+    const auto first = std::filesystem::weakly_canonical(std::filesystem::absolute(a), error);
+    if (error) return false;
+    const auto second = std::filesystem::weakly_canonical(std::filesystem::absolute(b), error);
+    return !error && first == second;
+}
+
+// Whether an output (its PATH as given; standard output by any of its names)
+// would write the input (a FILE, "-" for standard input, or the archive).
+bool outputWritesInput(const std::string& output, const std::string& input) {
+    const bool toStandardOutput = namesStandardOutput(output);
+    if (input == STANDARD_STREAM) {
+        if (!toStandardOutput) return streamIsFile(STDIN_FILENO, output);
+        struct stat in {}, out {};
+        return ::fstat(STDIN_FILENO, &in) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(in.st_mode) &&
+               in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+    }
+    return toStandardOutput ? streamIsFile(STDOUT_FILENO, input) : samePlace(output, input);
+}
+
+// An output never replaces what is being read: a PATH that names a FILE of the
+// batch, standard input's file or the archive (also by another name, through a
+// link, or as the file standard output is redirected into) is refused. The
+// default path of an export steps aside instead (pass.csv gives pass-export.csv).
+void checkOutputsBesideInputs(const Options& options) {
+    std::vector<NamedOutput> outputs;
     for (const auto& [output, option] : {std::pair{&options.csv, "--csv"}, std::pair{&options.tlm, "--tlm"}}) {
-        if (!output->wanted || !output->path || namesStandardOutput(*output->path)) continue;
+        if (output->wanted && output->path) outputs.push_back({option, *output->path});
+    }
+    if (options.influx) outputs.push_back({"--influx", *options.influx});
+    for (const NamedOutput& output : outputs) {
+        const std::string named = std::string(output.option) + " " + output.path;
+        if (options.archive && outputWritesInput(output.path, *options.archive)) {
+            throw UsageError{named + " names the archive " + *options.archive +
+                             ": an output never replaces it; name another PATH"};
+        }
         for (const std::string& file : options.files) {
-            if (file != STANDARD_STREAM && sameFile(*output->path, file)) {
-                throw UsageError{std::string(option) + " " + *output->path + " names " + file +
-                                 ", a FILE being read: an output never replaces a FILE of the batch; name another PATH"};
-            }
+            if (!outputWritesInput(output.path, file)) continue;
+            const std::string what = file == STANDARD_STREAM ? "the file standard input reads" : file;
+            throw UsageError{named + " names " + what +
+                             ", a FILE being read: an output never replaces a FILE of the batch; name another PATH"};
         }
     }
 }
@@ -183,7 +224,7 @@ void checkUsage(const Options& options) {
     checkOutput(options.csv, "--csv", readsStandardInput);
     checkOutput(options.tlm, "--tlm", readsStandardInput);
     checkOutputsApart(options);
-    checkOutputsBesideFiles(options);
+    checkOutputsBesideInputs(options);
     checkLiveUsage(options);
     if (options.live()) {
         if (options.from || options.to || options.influx) {

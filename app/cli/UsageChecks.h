@@ -13,7 +13,9 @@ namespace skarna::cli {
 // read or written; throws UsageError. Among them: no FILE; standard input
 // named twice, with other FILEs or from a terminal; an output without PATH
 // beside standard input; both outputs on standard output; two outputs whose
-// PATHs name one file; a PATH that names a FILE being read; and a PATH given as
+// PATHs name one file; a PATH that names a FILE being read or the archive
+// (standard input and output by the files they are redirected from and into);
+// and a PATH given as
 // a separate word that names a capture file (as in "--csv pass.kss more.kss",
 // which once meant "read pass.kss"); and for a live pass: FILEs beside
 // --connect, an output without PATH beside --connect, standard input followed,

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -73,6 +74,10 @@ TEST(Cli, UsageErrorsExitWithTwoAndWriteNothing) {
         {"an output PATH that names a FILE being read", {"--tlm=pass.kss", "--", capture}},
         {"an output PATH that is a link to a FILE being read", {"--csv=link.csv", "--", capture}},
         {"a followed FILE named as an output", {"--follow", "--csv=" + capture, capture}},
+        {"standard output redirected into a FILE being read", {"--csv=-", "--", ".stdout"}},
+        {"an output naming the archive of a live pass", {"--follow", "--archive", "m.db", "--tlm=./m.db", capture}},
+        {"an output naming the archive of a period", {"--archive", "m.db", "--csv=m.db"}},
+        {"line protocol into the archive", {"--archive", "m.db", "--influx", "m.db"}},
     };
     std::filesystem::create_symlink(capture, ws.at("link.csv"));
     for (const Case& c : cases) {
@@ -85,34 +90,57 @@ TEST(Cli, UsageErrorsExitWithTwoAndWriteNothing) {
         EXPECT_FALSE(ws.has("out.tlm"));
         EXPECT_EQ(readWhole(earlier), satnogsLine(16));
         EXPECT_EQ(readWhole(capture), kissCapture(FIRST_MILLIS, {64}));
+        EXPECT_FALSE(ws.has("m.db"));
     }
+    // The harness redirects standard input from the workspace's .stdin.
+    const Outcome intoStandardInput = ws.run({"--csv=.stdin", "-"}, test::redirectedFile(kissCapture(FIRST_MILLIS, {64})));
+    EXPECT_EQ(intoStandardInput.status, 2) << intoStandardInput.err;
+    EXPECT_NE(intoStandardInput.err.find("the file standard input reads"), std::string::npos) << intoStandardInput.err;
 }
 
 // An output over a good earlier file, when the batch gave nothing (an empty
-// capture, or the wrong reader forced), would leave an empty file in its place.
-TEST(Cli, WithNoRecordsNoOutputIsWrittenWhateverItsPath) {
+// capture, or the wrong reader forced), would leave an empty file in its
+// place. Standard output and devices replace nothing and get the empty export.
+TEST(Cli, WithNoRecordsNoFileIsWritten) {
     Workspace ws;
     ws.put("empty.kss", "");
     ws.put("sat.csv", satnogsLine(16));
     const std::string earlierExport = "time;\r\nan earlier record\r\n";
     ws.put("kept.csv", earlierExport);
     ws.put("kept.tlm", "an earlier report");
-    const std::vector<std::string> cases[] = {
-        {"--csv=kept.csv", "--tlm=kept.tlm", "empty.kss"},
-        {"--kiss", "--csv=kept.csv", "--tlm=kept.tlm", "sat.csv"},
-        {"--csv=-", "empty.kss"},
-        {"--tlm=-", "empty.kss"},
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        bool headerOnStandardOutput;
+    } cases[] = {
+        {{"--csv=kept.csv", "--tlm=kept.tlm", "empty.kss"}, 1, false},
+        {{"--kiss", "--csv=kept.csv", "--tlm=kept.tlm", "sat.csv"}, 1, false},
+        {{"--csv=new.csv", "empty.kss"}, 1, false},
+        {{"--csv=-", "empty.kss"}, 0, true},
+        {{"--csv=/dev/null", "--tlm=/dev/null", "empty.kss"}, 0, false},
     };
-    for (const auto& arguments : cases) {
-        SCOPED_TRACE(arguments.front());
-        const Outcome outcome = ws.run(arguments);
-        EXPECT_EQ(outcome.status, 1);
-        EXPECT_NE(outcome.err.find("nothing to write, no records are loaded"), std::string::npos) << outcome.err;
-        EXPECT_EQ(outcome.out.find("time;"), std::string::npos) << outcome.out;
-        EXPECT_EQ(outcome.out.find("has been written"), std::string::npos) << outcome.out;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const Outcome outcome = ws.run(c.arguments);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        EXPECT_EQ(outcome.err.find("nothing to write, no records are loaded") != std::string::npos, c.status == 1)
+            << outcome.err;
+        EXPECT_EQ(outcome.out.rfind("time;", 0) == 0, c.headerOnStandardOutput) << outcome.out;
         EXPECT_EQ(readWhole(ws.at("kept.csv")), earlierExport);
         EXPECT_EQ(readWhole(ws.at("kept.tlm")), "an earlier report");
+        EXPECT_FALSE(ws.has("new.csv"));
     }
+    // A FIFO's reader gets the header and the end, not a wait without end.
+    ASSERT_EQ(::mkfifo(ws.at("out.fifo").c_str(), 0600), 0);
+    const int reader = ::open(ws.at("out.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const Outcome toFifo = ws.run({"--csv=out.fifo", "empty.kss"});
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+    ::close(reader);
+    EXPECT_EQ(toFifo.status, 0) << toFifo.err;
+    EXPECT_EQ(received.rfind("time;", 0), 0u) << received;
 }
 
 TEST(Cli, HelpExplainsTheUsage) {
