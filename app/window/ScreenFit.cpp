@@ -9,6 +9,9 @@
 namespace skarna::window {
 namespace {
 
+// The bottom edge allowed for before the window manager's frame is known.
+constexpr int LEAST_BOTTOM_EDGE = 6;
+
 QRect& screenForTests() {
     static QRect area;
     return area;
@@ -32,11 +35,12 @@ QMargins windowFrame(const QWidget* window) {
         return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                         frame.bottom() - client.bottom());
     // Not framed yet. Window managers draw their title bars and edges about as
-    // large as the style draws those of its own subwindows.
+    // large as the style draws those of its own subwindows; many draw the
+    // bottom edge thicker, as a grip to resize by (Openbox's is 5 px).
     const QStyle* style = window->style();
     const int edge = std::max(style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window), 4);
     const int titleBar = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-    return QMargins(edge, titleBar + edge, edge, edge);
+    return QMargins(edge, titleBar + edge, edge, std::max(edge, LEAST_BOTTOM_EDGE));
 }
 
 QRect fitFrame(const QRect& area, const QMargins& frame, const QSize& wanted, const QPoint* place) {

@@ -18,8 +18,8 @@ void setFreeScreenAreaForTests(const QRect& area);
 
 // The frame around a top-level window. Before the window manager has framed
 // it (the first show), the window system knows no frame yet: a title bar and
-// frame edges of the style's size are allowed for, so that the frame that
-// comes later still finds room.
+// frame edges of the style's size, and a bottom edge of at least 6 px, are
+// allowed for, so that the frame that comes later still finds room.
 QMargins windowFrame(const QWidget* window);
 
 // The frame geometry for a window that wants `wanted` as its client size:

@@ -30,9 +30,10 @@ const Screen SCREENS[] = {
     {"1024x600 at scale 2", QRect(0, 12, 512, 288)},
 };
 
-// The offscreen platform may shift a window by a pixel once it is shown.
-::testing::AssertionResult inside(const QRect& area, const QRect& frame) {
-    if (area.adjusted(-1, -1, 1, 1).contains(frame)) return ::testing::AssertionSuccess();
+// The offscreen platform may shift a window by a pixel once it is shown: a
+// shown window is allowed that pixel, a computed place none.
+::testing::AssertionResult inside(const QRect& area, const QRect& frame, int slack = 1) {
+    if (area.adjusted(-slack, -slack, slack, slack).contains(frame)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "frame " << frame.width() << "x" << frame.height() << " at " << frame.x() << ","
                                          << frame.y() << " outside " << area.width() << "x" << area.height() << " at "
                                          << area.x() << "," << area.y();
@@ -54,15 +55,19 @@ protected:
 
 TEST_F(ScreenFitTest, AFrameNotThereYetFindsRoomAtTheFirstPlacement) {
     // At the first show the window manager has not framed the window; it adds
-    // its title bar and edges afterwards, at the place the window asked for.
+    // its title bar and edges afterwards around the inner area where the window
+    // put itself. Openbox's: 1 px edges, a 20 px title bar and a 5 px grip below.
     const QMargins openbox(1, 20, 1, 5);
-    QWidget unframed;
-    const QMargins allowed = window::windowFrame(&unframed);
     for (const Screen& screen : SCREENS) {
-        SCOPED_TRACE(screen.name);
-        const QRect placed = window::fitFrame(screen.free, allowed, QSize(760, 1100));
-        const QSize client = placed.size().shrunkBy(allowed);
-        EXPECT_TRUE(inside(screen.free, QRect(placed.topLeft(), client.grownBy(openbox))));
+        for (const QSize wanted : {QSize(760, 1100), QSize(400, 200)}) {
+            SCOPED_TRACE(::testing::Message() << screen.name << ", " << wanted.width() << "x" << wanted.height() << " wanted");
+            QWidget unframed;
+            const QMargins allowed = window::windowFrame(&unframed);
+            const QRect placed = window::fitFrame(screen.free, allowed, wanted);
+            unframed.resize(placed.size().shrunkBy(allowed));
+            window::moveFrameTo(&unframed, placed, allowed);
+            EXPECT_TRUE(inside(screen.free, unframed.geometry().marginsAdded(openbox), 0));
+        }
     }
 }
 
