@@ -99,6 +99,24 @@ TEST_F(ScreenFitTest, WindowOpenDialogAndInfoBoxFitTheFreeArea) {
     }
 }
 
+TEST_F(ScreenFitTest, TheInfoBoxTakesBackTheRoomOfALargerScreen) {
+    // Fitted once to a screen too small for its picture (the picture left out,
+    // the margins narrowed), then to a larger one: as a box fitted to that at once.
+    for (const Screen& screen : SCREENS) {
+        SCOPED_TRACE(screen.name);
+        window::AboutBox fresh(nullptr);
+        window::AboutBox refitted(nullptr);
+        fresh.fitTo(screen.free.size());
+        refitted.fitTo(QSize(300, 200));
+        refitted.fitTo(screen.free.size());
+        EXPECT_EQ(refitted.size(), fresh.size());
+        EXPECT_EQ(refitted.layout()->contentsMargins(), fresh.layout()->contentsMargins());
+        EXPECT_EQ(refitted.findChild<QLabel*>(QStringLiteral("Picture"))->isVisibleTo(&refitted),
+                  fresh.findChild<QLabel*>(QStringLiteral("Picture"))->isVisibleTo(&fresh));
+        EXPECT_LE(refitted.layout()->totalHeightForWidth(refitted.width()), refitted.height());
+    }
+}
+
 TEST_F(ScreenFitTest, TheChartKeepsItsPlotHeightOnTheTimeAxis) {
     openOn(SCREENS[0]);
     capture = std::make_unique<TempFile>(beaconCapture(30));
