@@ -51,6 +51,12 @@ QRect fitFrame(const QRect& area, const QMargins& frame, const QSize& wanted, co
     return placed;
 }
 
+std::optional<QRect> placeRestored(const QRect& area, const QMargins& frame, bool framed, const QRect& kept) {
+    if (area.contains(kept.marginsAdded(framed ? frame : QMargins()))) return std::nullopt;
+    const QPoint place = kept.marginsAdded(frame).topLeft();
+    return fitFrame(area, frame, kept.size(), &place);
+}
+
 void moveFrameTo(QWidget* window, const QRect& frame, const QMargins& allowed) {
     const bool framed = window->frameGeometry() != window->geometry();
     window->move(framed ? frame.topLeft() : frame.topLeft() + QPoint(allowed.left(), allowed.top()));

@@ -2,6 +2,7 @@
 
 #include <QMargins>
 #include <QRect>
+#include <optional>
 
 class QWidget;
 
@@ -26,6 +27,15 @@ QMargins windowFrame(const QWidget* window);
 // as large as the area takes with the frame around it, at `place` (the
 // frame's top-left) where the whole frame fits there, else centred in the area.
 QRect fitFrame(const QRect& area, const QMargins& frame, const QSize& wanted, const QPoint* place = nullptr);
+
+// Where a window restored to `kept` (its inner area) goes at its first show,
+// as a frame geometry; nothing where it stays as it was restored. Where the
+// window manager has framed the window (`framed`), the kept place stays if the
+// frame fits the area; before that only the inner area has to fit, since the
+// frame is then but a guess: the place is looked at again once it is known.
+// A place that does not fit is made as large as the area takes, and stays
+// where its frame fits there, else goes to the area's centre.
+std::optional<QRect> placeRestored(const QRect& area, const QMargins& frame, bool framed, const QRect& kept);
 
 // Moves a window so that its frame stands at `frame`'s top-left. Before the
 // window manager has framed it, the window system places the window itself

@@ -71,6 +71,42 @@ TEST_F(ScreenFitTest, AFrameNotThereYetFindsRoomAtTheFirstPlacement) {
     }
 }
 
+TEST_F(ScreenFitTest, AKeptPlaceIsJudgedByTheFrameOnlyOnceItIsKnown) {
+    // Restored before the window manager frames it, the window's inner area is
+    // where its frame was; the frame allowed for then is a guess, larger than
+    // Openbox's, and no reason to move a place at a screen's edge.
+    const QRect area = SCREENS[0].free;
+    const QMargins openbox(1, 20, 1, 5);
+    QWidget unframed;
+    const QMargins guess = window::windowFrame(&unframed);
+    const QSize half(area.width() / 2, area.height());
+    struct Case {
+        const char* name;
+        QRect kept;
+        bool framed;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"at the top-left", QRect(area.topLeft(), QSize(700, 400)), false, true},
+        {"snapped to the left half", QRect(area.topLeft(), half.shrunkBy(openbox)), false, true},
+        {"snapped to the right half", QRect(area.topLeft() + QPoint(half.width(), 0), half.shrunkBy(openbox)), false, true},
+        {"at the bottom-right", QRect(QPoint(), QSize(700, 400)).translated(area.bottomRight() - QPoint(699, 399)), false, true},
+        {"partly off the screen", QRect(area.topLeft() - QPoint(200, 0), QSize(700, 400)), false, false},
+        {"higher than the screen", QRect(area.topLeft(), QSize(700, area.height() + 1)), false, false},
+        {"framed, the frame inside", QRect(area.topLeft() + QPoint(1, 20), QSize(700, 400)), true, true},
+        {"framed, the title bar above the screen", QRect(area.topLeft(), QSize(700, 400)), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QMargins frame = c.framed ? openbox : guess;
+        const std::optional<QRect> placed = window::placeRestored(area, frame, c.framed, c.kept);
+        EXPECT_EQ(!placed, c.stays);
+        if (placed) {
+            EXPECT_TRUE(inside(area, *placed, 0));
+        }
+    }
+}
+
 TEST_F(ScreenFitTest, WindowOpenDialogAndInfoBoxFitTheFreeArea) {
     for (const Screen& screen : SCREENS) {
         SCOPED_TRACE(screen.name);
