@@ -489,14 +489,16 @@ void MainWindow::load(const QString& programDirectory) {
 }
 
 void MainWindow::fitIntoScreen() {
-    const QRect available = freeScreenArea(this);
+    const bool restored = restoreGeometry(settings_->windowGeometry());
+    // A kept window stays on the screen it was kept on, while that screen is there.
+    const QRect available = restored ? freeScreenAreaAt(geometry().center()) : freeScreenArea(this);
     if (available.isEmpty()) return;
     const QMargins frame = windowFrame(this);
     const double dpi = logicalDpiY();
 
     // Centred on the screen at the first start, and wherever a kept place no longer fits.
     std::optional<QRect> placed;
-    if (restoreGeometry(settings_->windowGeometry())) {
+    if (restored) {
         placed = placeRestored(available, frame, frameGeometry() != geometry(), geometry());
     } else {
         // As large as the panel and the chart need, as far as the screen allows.

@@ -12,21 +12,35 @@ namespace {
 // The bottom edge allowed for before the window manager's frame is known.
 constexpr int LEAST_BOTTOM_EDGE = 6;
 
-QRect& screenForTests() {
-    static QRect area;
-    return area;
+QList<QRect>& screensForTests() {
+    static QList<QRect> areas;
+    return areas;
+}
+
+QRect screenForTestsAt(const QPoint& point) {
+    for (const QRect& area : screensForTests())
+        if (area.contains(point)) return area;
+    return screensForTests().constFirst();
+}
+
+QRect availableArea(const QScreen* screen) {
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 }  // namespace
 
 QRect freeScreenArea(const QWidget* widget) {
-    if (!screenForTests().isEmpty()) return screenForTests();
-    const QScreen* screen = widget ? widget->screen() : nullptr;
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
+    if (!screensForTests().isEmpty()) return screenForTestsAt(widget ? widget->window()->geometry().center() : QPoint());
+    return availableArea(widget ? widget->screen() : nullptr);
 }
 
-void setFreeScreenAreaForTests(const QRect& area) { screenForTests() = area; }
+QRect freeScreenAreaAt(const QPoint& point) {
+    if (!screensForTests().isEmpty()) return screenForTestsAt(point);
+    return availableArea(QGuiApplication::screenAt(point));
+}
+
+void setFreeScreenAreasForTests(const QList<QRect>& areas) { screensForTests() = areas; }
 
 QMargins windowFrame(const QWidget* window) {
     const QRect frame = window->frameGeometry();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMargins>
 #include <QRect>
 #include <optional>
@@ -14,8 +15,12 @@ namespace skarna::window {
 
 // The free area of the screen the widget is on, or of the primary screen.
 QRect freeScreenArea(const QWidget* widget);
-// Tests stand in a screen of another size with it; an empty rect gives the real screens back.
-void setFreeScreenAreaForTests(const QRect& area);
+// The free area of the screen at a point of the desktop, or of the primary screen.
+QRect freeScreenAreaAt(const QPoint& point);
+// Tests stand in screens of other sizes with it, given by their free areas,
+// the primary screen's first; a window or point on none of them is on the
+// primary one. No areas give the real screens back.
+void setFreeScreenAreasForTests(const QList<QRect>& areas);
 
 // The frame around a top-level window. Before the window manager has framed
 // it (the first show), the window system knows no frame yet: a title bar and

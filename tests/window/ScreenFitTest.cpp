@@ -42,12 +42,12 @@ const Screen SCREENS[] = {
 class ScreenFitTest : public WindowTest {
 protected:
     void TearDown() override {
-        window::setFreeScreenAreaForTests(QRect());
+        window::setFreeScreenAreasForTests({});
         WindowTest::TearDown();
     }
     void openOn(const Screen& screen) {
         window.reset();
-        window::setFreeScreenAreaForTests(screen.free);
+        window::setFreeScreenAreasForTests({screen.free});
         openWindow();
     }
     std::unique_ptr<TempFile> capture;
@@ -105,6 +105,25 @@ TEST_F(ScreenFitTest, AKeptPlaceIsJudgedByTheFrameOnlyOnceItIsKnown) {
             EXPECT_TRUE(inside(area, *placed, 0));
         }
     }
+}
+
+TEST_F(ScreenFitTest, AWindowKeptOnTheSecondScreenOpensThereAgain) {
+    // Two screens one above the other, the primary above, both inside the
+    // offscreen platform's one screen (Qt moves a restored window into a real one).
+    const QRect primary(0, 0, 800, 300);
+    const QRect second(0, 300, 800, 300);
+    window::setFreeScreenAreasForTests({primary, second});
+    openWindow();
+    window->resize(600, 240);  // as small as it goes: the window takes some more height
+    window->move(second.topLeft() + QPoint(40, 10));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(inside(second, window->frameGeometry()));
+    const QRect kept = window->geometry();
+    window->close();
+
+    window.reset();
+    openWindow();
+    EXPECT_EQ(window->geometry(), kept);
 }
 
 TEST_F(ScreenFitTest, WindowOpenDialogAndInfoBoxFitTheFreeArea) {
