@@ -139,6 +139,10 @@ void AboutBox::fitTo(const QSize& room) {
     // narrows and its picture shrinks, so that the text keeps most of the
     // width, until the wrapped text fits the height too.
     const int width = std::min(WIDTH, room.width());
+    // Measured with the picture and the full margins, whatever an earlier fit
+    // to a smaller screen left out.
+    picture_->setVisible(true);
+    layout()->setContentsMargins(QMargins(1, 1, 1, 1) * MARGIN);
     int pictureSize = std::min(PICTURE_SIZE, width / 4);
     int height = 0;
     for (;; pictureSize -= pictureSize / 4) {

@@ -489,29 +489,31 @@ void MainWindow::load(const QString& programDirectory) {
 }
 
 void MainWindow::fitIntoScreen() {
-    const QRect available = freeScreenArea(this);
+    const bool restored = restoreGeometry(settings_->windowGeometry());
+    // A kept window stays on the screen it was kept on, while that screen is there.
+    const QRect available = restored ? freeScreenAreaAt(geometry().center()) : freeScreenArea(this);
     if (available.isEmpty()) return;
     const QMargins frame = windowFrame(this);
     const double dpi = logicalDpiY();
 
-    const bool restored = restoreGeometry(settings_->windowGeometry());
-    QSize wanted = size();
-    if (!restored) {
+    // Centred on the screen at the first start, and wherever a kept place no longer fits.
+    std::optional<QRect> placed;
+    if (restored) {
+        placed = placeRestored(available, frame, frameGeometry() != geometry(), geometry());
+    } else {
         // As large as the panel and the chart need, as far as the screen allows.
         const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         const int width = panel_->width() + scrollBar + client_->layout()->contentsMargins().right() + 4;
         const int height = menuBar()->sizeHint().height() + panel_->height() + splitter_->handleWidth() +
                            twipsToPixels(CHART_FRAME_HEIGHT, dpi) + client_->layout()->itemAt(1)->sizeHint().height() +
                            statusBar()->sizeHint().height() + scrollBar;
-        wanted = QSize(width, height);
+        placed = fitFrame(available, frame, QSize(width, height));
     }
-    // Centred on the screen at the first start, and wherever a kept place no longer fits.
-    const QRect kept = restored ? geometry().marginsAdded(frame) : QRect();
-    const QPoint keptPlace = kept.topLeft();
-    const QRect placed = fitFrame(available, frame, wanted, restored ? &keptPlace : nullptr);
-    resize(placed.size().shrunkBy(frame));
     // A kept place that fits is left as it was restored.
-    if (placed != kept) moveFrameTo(this, placed, frame);
+    if (placed) {
+        resize(placed->size().shrunkBy(frame));
+        moveFrameTo(this, *placed, frame);
+    }
 
     layout()->activate();
     if (!splitter_->restoreState(settings_->splitterState())) {
@@ -537,7 +539,8 @@ void MainWindow::moveEvent(QMoveEvent* event) {
 }
 
 // The first time the window manager's frame is known, the window is placed
-// again should the frame be larger than the allowance made for it. Window
+// again should the frame not fit the screen: the allowance made for it was
+// too small, or a kept place was judged by its inner area alone. Window
 // managers that honour the place asked for move nothing when they frame the
 // window, so the frame is also looked for a few times after the first show.
 void MainWindow::placeInsideFrame() {

@@ -9,21 +9,38 @@
 namespace skarna::window {
 namespace {
 
-QRect& screenForTests() {
-    static QRect area;
-    return area;
+// The bottom edge allowed for before the window manager's frame is known.
+constexpr int LEAST_BOTTOM_EDGE = 6;
+
+QList<QRect>& screensForTests() {
+    static QList<QRect> areas;
+    return areas;
+}
+
+QRect screenForTestsAt(const QPoint& point) {
+    for (const QRect& area : screensForTests())
+        if (area.contains(point)) return area;
+    return screensForTests().constFirst();
+}
+
+QRect availableArea(const QScreen* screen) {
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 }  // namespace
 
 QRect freeScreenArea(const QWidget* widget) {
-    if (!screenForTests().isEmpty()) return screenForTests();
-    const QScreen* screen = widget ? widget->screen() : nullptr;
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
+    if (!screensForTests().isEmpty()) return screenForTestsAt(widget ? widget->window()->geometry().center() : QPoint());
+    return availableArea(widget ? widget->screen() : nullptr);
 }
 
-void setFreeScreenAreaForTests(const QRect& area) { screenForTests() = area; }
+QRect freeScreenAreaAt(const QPoint& point) {
+    if (!screensForTests().isEmpty()) return screenForTestsAt(point);
+    return availableArea(QGuiApplication::screenAt(point));
+}
+
+void setFreeScreenAreasForTests(const QList<QRect>& areas) { screensForTests() = areas; }
 
 QMargins windowFrame(const QWidget* window) {
     const QRect frame = window->frameGeometry();
@@ -32,11 +49,12 @@ QMargins windowFrame(const QWidget* window) {
         return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                         frame.bottom() - client.bottom());
     // Not framed yet. Window managers draw their title bars and edges about as
-    // large as the style draws those of its own subwindows.
+    // large as the style draws those of its own subwindows; many draw the
+    // bottom edge thicker, as a grip to resize by (Openbox's is 5 px).
     const QStyle* style = window->style();
     const int edge = std::max(style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window), 4);
     const int titleBar = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-    return QMargins(edge, titleBar + edge, edge, edge);
+    return QMargins(edge, titleBar + edge, edge, std::max(edge, LEAST_BOTTOM_EDGE));
 }
 
 QRect fitFrame(const QRect& area, const QMargins& frame, const QSize& wanted, const QPoint* place) {
@@ -45,6 +63,12 @@ QRect fitFrame(const QRect& area, const QMargins& frame, const QSize& wanted, co
     if (place) placed.moveTopLeft(*place);
     if (!place || !area.contains(placed)) placed.moveCenter(area.center());
     return placed;
+}
+
+std::optional<QRect> placeRestored(const QRect& area, const QMargins& frame, bool framed, const QRect& kept) {
+    if (area.contains(kept.marginsAdded(framed ? frame : QMargins()))) return std::nullopt;
+    const QPoint place = kept.marginsAdded(frame).topLeft();
+    return fitFrame(area, frame, kept.size(), &place);
 }
 
 void moveFrameTo(QWidget* window, const QRect& frame, const QMargins& allowed) {

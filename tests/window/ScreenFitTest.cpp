@@ -30,9 +30,10 @@ const Screen SCREENS[] = {
     {"1024x600 at scale 2", QRect(0, 12, 512, 288)},
 };
 
-// The offscreen platform may shift a window by a pixel once it is shown.
-::testing::AssertionResult inside(const QRect& area, const QRect& frame) {
-    if (area.adjusted(-1, -1, 1, 1).contains(frame)) return ::testing::AssertionSuccess();
+// The offscreen platform may shift a window by a pixel once it is shown: a
+// shown window is allowed that pixel, a computed place none.
+::testing::AssertionResult inside(const QRect& area, const QRect& frame, int slack = 1) {
+    if (area.adjusted(-slack, -slack, slack, slack).contains(frame)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "frame " << frame.width() << "x" << frame.height() << " at " << frame.x() << ","
                                          << frame.y() << " outside " << area.width() << "x" << area.height() << " at "
                                          << area.x() << "," << area.y();
@@ -41,12 +42,12 @@ const Screen SCREENS[] = {
 class ScreenFitTest : public WindowTest {
 protected:
     void TearDown() override {
-        window::setFreeScreenAreaForTests(QRect());
+        window::setFreeScreenAreasForTests({});
         WindowTest::TearDown();
     }
     void openOn(const Screen& screen) {
         window.reset();
-        window::setFreeScreenAreaForTests(screen.free);
+        window::setFreeScreenAreasForTests({screen.free});
         openWindow();
     }
     std::unique_ptr<TempFile> capture;
@@ -54,16 +55,75 @@ protected:
 
 TEST_F(ScreenFitTest, AFrameNotThereYetFindsRoomAtTheFirstPlacement) {
     // At the first show the window manager has not framed the window; it adds
-    // its title bar and edges afterwards, at the place the window asked for.
+    // its title bar and edges afterwards around the inner area where the window
+    // put itself. Openbox's: 1 px edges, a 20 px title bar and a 5 px grip below.
+    const QMargins openbox(1, 20, 1, 5);
+    for (const Screen& screen : SCREENS) {
+        for (const QSize wanted : {QSize(760, 1100), QSize(400, 200)}) {
+            SCOPED_TRACE(::testing::Message() << screen.name << ", " << wanted.width() << "x" << wanted.height() << " wanted");
+            QWidget unframed;
+            const QMargins allowed = window::windowFrame(&unframed);
+            const QRect placed = window::fitFrame(screen.free, allowed, wanted);
+            unframed.resize(placed.size().shrunkBy(allowed));
+            window::moveFrameTo(&unframed, placed, allowed);
+            EXPECT_TRUE(inside(screen.free, unframed.geometry().marginsAdded(openbox), 0));
+        }
+    }
+}
+
+TEST_F(ScreenFitTest, AKeptPlaceIsJudgedByTheFrameOnlyOnceItIsKnown) {
+    // Restored before the window manager frames it, the window's inner area is
+    // where its frame was; the frame allowed for then is a guess, larger than
+    // Openbox's, and no reason to move a place at a screen's edge.
+    const QRect area = SCREENS[0].free;
     const QMargins openbox(1, 20, 1, 5);
     QWidget unframed;
-    const QMargins allowed = window::windowFrame(&unframed);
-    for (const Screen& screen : SCREENS) {
-        SCOPED_TRACE(screen.name);
-        const QRect placed = window::fitFrame(screen.free, allowed, QSize(760, 1100));
-        const QSize client = placed.size().shrunkBy(allowed);
-        EXPECT_TRUE(inside(screen.free, QRect(placed.topLeft(), client.grownBy(openbox))));
+    const QMargins guess = window::windowFrame(&unframed);
+    const QSize half(area.width() / 2, area.height());
+    struct Case {
+        const char* name;
+        QRect kept;
+        bool framed;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"at the top-left", QRect(area.topLeft(), QSize(700, 400)), false, true},
+        {"snapped to the left half", QRect(area.topLeft(), half.shrunkBy(openbox)), false, true},
+        {"snapped to the right half", QRect(area.topLeft() + QPoint(half.width(), 0), half.shrunkBy(openbox)), false, true},
+        {"at the bottom-right", QRect(QPoint(), QSize(700, 400)).translated(area.bottomRight() - QPoint(699, 399)), false, true},
+        {"partly off the screen", QRect(area.topLeft() - QPoint(200, 0), QSize(700, 400)), false, false},
+        {"higher than the screen", QRect(area.topLeft(), QSize(700, area.height() + 1)), false, false},
+        {"framed, the frame inside", QRect(area.topLeft() + QPoint(1, 20), QSize(700, 400)), true, true},
+        {"framed, the title bar above the screen", QRect(area.topLeft(), QSize(700, 400)), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QMargins frame = c.framed ? openbox : guess;
+        const std::optional<QRect> placed = window::placeRestored(area, frame, c.framed, c.kept);
+        EXPECT_EQ(!placed, c.stays);
+        if (placed) {
+            EXPECT_TRUE(inside(area, *placed, 0));
+        }
     }
+}
+
+TEST_F(ScreenFitTest, AWindowKeptOnTheSecondScreenOpensThereAgain) {
+    // Two screens one above the other, the primary above, both inside the
+    // offscreen platform's one screen (Qt moves a restored window into a real one).
+    const QRect primary(0, 0, 800, 300);
+    const QRect second(0, 300, 800, 300);
+    window::setFreeScreenAreasForTests({primary, second});
+    openWindow();
+    window->resize(600, 240);  // as small as it goes: the window takes some more height
+    window->move(second.topLeft() + QPoint(40, 10));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(inside(second, window->frameGeometry()));
+    const QRect kept = window->geometry();
+    window->close();
+
+    window.reset();
+    openWindow();
+    EXPECT_EQ(window->geometry(), kept);
 }
 
 TEST_F(ScreenFitTest, WindowOpenDialogAndInfoBoxFitTheFreeArea) {
@@ -91,6 +151,24 @@ TEST_F(ScreenFitTest, WindowOpenDialogAndInfoBoxFitTheFreeArea) {
         // Nothing of the box is cut: its text takes no more height than the box has.
         EXPECT_LE(info->layout()->totalHeightForWidth(info->width()), info->height());
         info->close();
+    }
+}
+
+TEST_F(ScreenFitTest, TheInfoBoxTakesBackTheRoomOfALargerScreen) {
+    // Fitted once to a screen too small for its picture (the picture left out,
+    // the margins narrowed), then to a larger one: as a box fitted to that at once.
+    for (const Screen& screen : SCREENS) {
+        SCOPED_TRACE(screen.name);
+        window::AboutBox fresh(nullptr);
+        window::AboutBox refitted(nullptr);
+        fresh.fitTo(screen.free.size());
+        refitted.fitTo(QSize(300, 200));
+        refitted.fitTo(screen.free.size());
+        EXPECT_EQ(refitted.size(), fresh.size());
+        EXPECT_EQ(refitted.layout()->contentsMargins(), fresh.layout()->contentsMargins());
+        EXPECT_EQ(refitted.findChild<QLabel*>(QStringLiteral("Picture"))->isVisibleTo(&refitted),
+                  fresh.findChild<QLabel*>(QStringLiteral("Picture"))->isVisibleTo(&fresh));
+        EXPECT_LE(refitted.layout()->totalHeightForWidth(refitted.width()), refitted.height());
     }
 }
 
