@@ -16,6 +16,17 @@
 namespace skarna::cli {
 namespace {
 
+// Whether two names, their links and "." and ".." followed, name one place in
+// the folders, whatever file is there (or none yet).
+bool namesOnePlace(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    std::error_code error;
+    const auto first = std::filesystem::weakly_canonical(std::filesystem::absolute(a), error);
+    if (error) return false;
+    const auto second = std::filesystem::weakly_canonical(std::filesystem::absolute(b), error);
+    return !error && first == second;
+}
+
 bool isRegularFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -93,12 +104,7 @@ bool replaceTheSameFile(const std::string& a, const std::string& b) {
     if (first.kind == Kind::ReplacedFile && second.kind == Kind::ReplacedFile) {
         // By place, not by the file there now: each name gets a file of its
         // own, so two hard links of one file are two outputs apart.
-        if (first.path == second.path) return true;
-        std::error_code error;
-        const auto firstPlace = std::filesystem::weakly_canonical(std::filesystem::absolute(first.path), error);
-        if (error) return false;
-        const auto secondPlace = std::filesystem::weakly_canonical(std::filesystem::absolute(second.path), error);
-        return !error && firstPlace == secondPlace;
+        return namesOnePlace(first.path, second.path);
     }
     // Standard output redirected into the file that the other output replaces:
     // what goes out on it would go into a file that is no longer there.
@@ -146,14 +152,7 @@ bool streamIsFile(int stream, const std::string& path) {
 }
 
 // Whether two names lead to one place, the file there now or one still to be made.
-bool samePlace(const std::string& a, const std::string& b) {
-    if (sameFile(a, b)) return true;
-    std::error_code error;
-    const auto first = std::filesystem::weakly_canonical(std::filesystem::absolute(a), error);
-    if (error) return false;
-    const auto second = std::filesystem::weakly_canonical(std::filesystem::absolute(b), error);
-    return !error && first == second;
-}
+bool samePlace(const std::string& a, const std::string& b) { return sameFile(a, b) || namesOnePlace(a, b); }
 
 // Whether an output (its PATH as given; standard output by any of its names)
 // would write the input (a FILE, "-" for standard input, or the archive).
