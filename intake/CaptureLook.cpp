@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/ChannelTable.h"
 #include "intake/KissCaptureReader.h"
 
 namespace skarna {
@@ -46,6 +47,12 @@ bool holdsSatnogsLine(std::string_view bytes) {
     return false;
 }
 
+// The export's header line: "time;" and the caption of each channel, each closed by ";".
+bool startsWithExportHeader(std::string_view bytes) {
+    const std::string_view line = bytes.substr(0, bytes.find('\n'));
+    return line.starts_with("time;") && std::count(line.begin(), line.end(), ';') == 1 + CHANNEL_COUNT;
+}
+
 bool isText(std::string_view bytes) {
     const auto printable = std::count_if(bytes.begin(), bytes.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
@@ -68,6 +75,7 @@ CaptureLook captureLookOf(const std::string& path) {
     if (bytes.empty()) return CaptureLook::Empty;
     if (startsWithKissFrame(bytes)) return CaptureLook::KissFrames;
     if (holdsSatnogsLine(bytes)) return CaptureLook::SatnogsLines;
+    if (startsWithExportHeader(bytes)) return CaptureLook::OwnExport;
     return isText(bytes) ? CaptureLook::Text : CaptureLook::Binary;
 }
 

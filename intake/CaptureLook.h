@@ -11,6 +11,7 @@ enum class CaptureLook {
     Empty,
     KissFrames,    // starts with a KISS frame of a telemetry or time command
     SatnogsLines,  // one of its first lines is a time, "|" and hexadecimal digits
+    OwnExport,     // a CSV export of this program: its header line names the channels
     Text,          // other text
     Binary,        // other bytes: noise, or another kind of file
 };

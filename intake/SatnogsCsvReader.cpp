@@ -98,11 +98,11 @@ bool eightBytesOfHex(const char* text, std::uint8_t* bytes) {
 
 // Places the bytes of pairs `first` to `last` (counted from 1) of the
 // hexadecimal text at the same positions, each pair read as parseHexNumber
-// reads it. Pairs of two hex digits are read sixteen or eight characters at a time, or
-// straight from the table, without a branch per pair; when any pair holds
-// something else ("0x", a blank), the pairs are read again one by one by the
-// parser itself.
-void placePairs(const char* text, std::size_t first, std::size_t last, std::uint8_t* positions) {
+// reads it, and tells whether every pair was two hex digits. Pairs of two hex
+// digits are read sixteen or eight characters at a time, or straight from the
+// table, without a branch per pair; when any pair holds something else ("0x",
+// a blank), the pairs are read again one by one by the parser itself.
+bool placePairs(const char* text, std::size_t first, std::size_t last, std::uint8_t* positions) {
 #if defined(__SSE2__)
     for (; first + 7 <= last; first += 8) {
         if (!eightBytesOfHex(text + 2 * first - 2, positions + first)) break;
@@ -120,11 +120,16 @@ void placePairs(const char* text, std::size_t first, std::size_t last, std::uint
         anyNotHex |= high | low;
         positions[i] = static_cast<std::uint8_t>(high << 4 | low);
     }
-    if (anyNotHex >= 0) return;
+    if (anyNotHex >= 0) return true;
     for (std::size_t i = first; i <= last; ++i) {
         positions[i] = static_cast<std::uint8_t>(parseHexNumber({text + 2 * i - 2, 2}));
     }
+    return false;
 }
+
+// A UTF-8 byte order mark, which an export saved by a spreadsheet or an editor
+// may start with.
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 // The byte count of a hexadecimal text: its length divided by 2, a half going
 // to the even neighbour (543 and 545 characters both count 272, 547 count 274).
@@ -220,6 +225,9 @@ void SatnogsCsvReader::takeLine(std::string_view line) {
     if (progress_) progress_->lineRead(nextIndex_);
     nextIndex_ += indexStep_;
     ++summary_.framesSeen;
+    // The mark is not part of the time: with it the frame would start three
+    // characters late and the line would not be read.
+    if (line.starts_with(BYTE_ORDER_MARK)) line.remove_prefix(BYTE_ORDER_MARK.size());
 
     FrameBuffer& buffer = core_.frameBuffer;
     buffer.frameTime.assign(line.substr(0, TIME_LENGTH));
@@ -242,17 +250,26 @@ void SatnogsCsvReader::takeLine(std::string_view line) {
     // later frame may read, are placed.
     const std::size_t firstPlaced = core_.store.full() && !sink_ && !tap_ ? TELEMETRY_FRAME_SIZE + 1 : 1;
     const std::size_t wholePairs = std::min(stored, hexText.size() / 2);
-    placePairs(hexText.data(), firstPlaced, wholePairs, buffer.frameBytes.data());
+    bool allHex = placePairs(hexText.data(), firstPlaced, wholePairs, buffer.frameBytes.data());
     // The last pair of an odd-length text is its single remaining character.
-    if (stored > wholePairs && stored >= firstPlaced) {
-        buffer.frameBytes[stored] = static_cast<std::uint8_t>(parseHexNumber(hexText.substr(2 * stored - 2)));
+    if (stored > wholePairs) {
+        const std::string_view single = hexText.substr(2 * stored - 2);
+        allHex = allHex && HEX_DIGITS.values[static_cast<std::uint8_t>(single[0])] >= 0;
+        if (stored >= firstPlaced) buffer.frameBytes[stored] = static_cast<std::uint8_t>(parseHexNumber(single));
     }
     if (firstPlaced == 1) {
         buffer.frameLength = static_cast<std::int16_t>(std::min(byteCount, LONGEST_COUNTED_LINE));
         buffer.dumpExportPositions(stored);
+    } else if (byteCount == TELEMETRY_FRAME_SIZE) {
+        // The frame's own pairs were not placed; they are only looked at.
+        std::array<std::uint8_t, TELEMETRY_FRAME_SIZE + 1> unplaced;
+        const std::size_t framePairs = std::min(wholePairs, static_cast<std::size_t>(TELEMETRY_FRAME_SIZE));
+        allHex = allHex && placePairs(hexText.data(), 1, framePairs, unplaced.data());
     }
 
-    if (byteCount != TELEMETRY_FRAME_SIZE) {
+    // A frame is written in hex digits alone: text of the right length that
+    // holds anything else (a line of another kind of CSV file) is no frame.
+    if (byteCount != TELEMETRY_FRAME_SIZE || !allHex) {
         ++summary_.linesNotUnderstood;
         return;
     }

@@ -13,6 +13,7 @@ std::string noTelemetryReason(CaptureLook look, CaptureKind readAs) {
     case CaptureLook::SatnogsLines:
         return readAsKiss ? "it looks like a SatNOGS CSV export: read it with --satnogs"
                           : "none of its lines carries a telemetry frame of 272 bytes";
+    case CaptureLook::OwnExport: return "it is a CSV export of skarna-decode or skarna-viewer, not a capture";
     case CaptureLook::Text:
         return readAsKiss ? "it is text, not a KISS capture"
                           : "it is text, but no line is a time, \"|\" and hexadecimal digits";

@@ -9,7 +9,10 @@ namespace {
 
 std::string beaconTime(const TelemetryStore& store, int n) {
     if (store.count(ChannelGroup::Beacon) == 0) return "(none)";
-    return store.beaconAt(n).time.text();
+    // A frame before the first time frame of a capture, or of a capture without
+    // time frames (a live server that sends none), has no time.
+    const std::string time = store.beaconAt(n).time.text();
+    return time.empty() ? "(no time)" : time;
 }
 
 void warnOfEmptyFiles(const BatchRun& run) {

@@ -233,6 +233,27 @@ TEST(Cli, TheCompletionOffersWhatEachOptionTakes) {
     for (const auto& c : cases) EXPECT_EQ(completionAfter(c.words), c.offered) << c.words;
 }
 
+// A capture without time frames gives records without a time; the summary
+// once showed an empty time as if the line had been cut off.
+TEST(Cli, ASummaryNamesRecordsWithoutATime) {
+    Workspace ws;
+    const std::string untimed = test::kissTelemetryFrame(test::TelemetryFrame{}.dataType(7));
+    ws.put("untimed.kss", untimed + untimed);
+    ws.put("timed-later.kss", untimed + kissCapture(FIRST_MILLIS, {64}));
+    struct Case {
+        const char* file;
+        std::string first;
+        std::string last;
+    };
+    for (const Case& c : {Case{"untimed.kss", "(no time)", "(no time)"},
+                          Case{"timed-later.kss", "(no time)", kissTimeText(FIRST_MILLIS)}}) {
+        const Outcome outcome = ws.run({ws.at(c.file)});
+        EXPECT_EQ(outcome.status, 0) << c.file;
+        EXPECT_TRUE(holdsLine(outcome.out, "first beacon time: " + c.first)) << outcome.out;
+        EXPECT_TRUE(holdsLine(outcome.out, "last beacon time: " + c.last)) << outcome.out;
+    }
+}
+
 TEST(Cli, LoadsABatchPrintsTheSummaryAndWritesBothOutputs) {
     Workspace ws;
     ws.put("b.kss", kissCapture(FIRST_MILLIS + 60'000, {32, 16}));

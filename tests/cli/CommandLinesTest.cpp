@@ -209,6 +209,7 @@ TEST_F(CommandLines, AFileWithoutTelemetryIsNamedWithTheLikelyReason) {
     ws.put("notes.txt", "a shopping list\nmilk\n");
     ws.put("noise.bin", std::string("\x7f\x01\x02\x03\xff\xfe", 6));
     ws.put("times.kss", test::kissTimeFrame(FIRST_MILLIS));
+    ASSERT_EQ(ws.run({"--csv=own.csv", "pass.kss"}).status, 0);
     const Case cases[] = {
         {"an empty file", {"empty.kss"}, "empty.kss: no telemetry frame: the file is empty"},
         {"a SatNOGS export read as KISS", {"--kiss", "pass.csv"}, "it looks like a SatNOGS CSV export: read it with --satnogs"},
@@ -216,6 +217,8 @@ TEST_F(CommandLines, AFileWithoutTelemetryIsNamedWithTheLikelyReason) {
         {"a capture of time frames alone", {"times.kss"}, "its KISS frames hold no telemetry frame"},
         {"text read as KISS", {"notes.txt"}, "it is text, not a KISS capture"},
         {"noise read as KISS", {"noise.bin"}, "no KISS frame in it: noise, or not a capture"},
+        {"an export of this program read back", {"own.csv"},
+         "own.csv: no telemetry frame: it is a CSV export of skarna-decode or skarna-viewer, not a capture"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -41,7 +41,7 @@ TEST(DamagedInputs, EachIsReadAsFarAsItCanBeAndNothingCrashes) {
     const std::string threeFrames = kissBeacons(3);
     const std::string goodHex = test::hexText(TelemetryFrame{}.dataType(7));
     std::string oddAndNonHex = csvLine(goodHex.substr(0, 543));          // 543 characters: 272 bytes
-    oddAndNonHex += csvLine("zz" + goodHex.substr(2));                   // non-hex pair: still 272 bytes
+    oddAndNonHex += csvLine("zz" + goodHex.substr(2));                   // non-hex pair: 272 bytes, but no frame
     oddAndNonHex += csvLine(goodHex + "0");                              // 545 characters: 272 bytes
     oddAndNonHex += csvLine(goodHex + "000");                            // 547 characters: 274 bytes
 
@@ -66,7 +66,7 @@ TEST(DamagedInputs, EachIsReadAsFarAsItCanBeAndNothingCrashes) {
          "2", ""},
         {"a 5 MB line between two good lines",
          ws.put("long-line.csv", csvLine(goodHex) + csvLine(std::string(5 << 20, 'A')) + csvLine(goodHex)), "2", ""},
-        {"odd hex lengths and non-hex characters", ws.put("odd.csv", oddAndNonHex), "3", ""},
+        {"odd hex lengths and non-hex characters", ws.put("odd.csv", oddAndNonHex), "2", ""},
     };
     for (const Case& c : cases) {
         const Outcome outcome = ws.run({c.file});
@@ -92,11 +92,20 @@ TEST(DamagedInputs, RandomBytesOfFiftyMegabytesAreSurvived) {
     const std::string file = ws.put("noise.kss", noise);
     noise.clear();
     noise.shrink_to_fit();
-    for (const char* kind : {"--kiss", "--satnogs"}) {
-        const Outcome outcome = ws.run({kind, "--csv=" + ws.at("noise-export.csv"), file});
-        EXPECT_EQ(outcome.status, 0) << kind;
-        EXPECT_NE(outcome.out.find("beacon records: "), std::string::npos) << kind;
-        EXPECT_TRUE(ws.has("noise-export.csv")) << kind;
+    // Read as KISS, the noise holds frames of 273 bytes by chance, whose
+    // records are exported; read as an export, no line of it is hex digits
+    // alone, so it gives no record and no export is written.
+    struct Case {
+        const char* kind;
+        int status;
+        bool exported;
+    };
+    for (const Case c : {Case{"--kiss", 0, true}, Case{"--satnogs", 1, false}}) {
+        std::filesystem::remove(ws.at("noise-export.csv"));
+        const Outcome outcome = ws.run({c.kind, "--csv=" + ws.at("noise-export.csv"), file});
+        EXPECT_EQ(outcome.status, c.status) << c.kind << "\n" << outcome.err;
+        EXPECT_NE(outcome.out.find("beacon records: "), std::string::npos) << c.kind;
+        EXPECT_EQ(ws.has("noise-export.csv"), c.exported) << c.kind;
     }
 }
 

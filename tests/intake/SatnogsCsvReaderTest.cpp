@@ -195,12 +195,57 @@ TEST_F(CsvReading, HexDumpOfATelemetryLine) {
     EXPECT_EQ(buffer().frameBytes[1], 0xAB);
 }
 
-TEST_F(CsvReading, CharactersThatAreNoHexDigitsStillGiveBytes) {
-    std::string hex = test::hexText(beaconFrame(0x11));
-    hex.replace(32, 2, "zz");  // the RF ID at position 17
-    read(csvLine("2024-03-10 09:53:03", hex));
-    ASSERT_EQ(beacons(), 1);
-    EXPECT_EQ(beacon(1).values[0], 0);
+// A line of the right length that is not hexadecimal text (a line of this
+// program's own CSV export, or of any other CSV file) once became a record of
+// made-up values; its pairs still pass through the frame buffer.
+TEST_F(CsvReading, TextThatIsNotHexadecimalIsNoFrame) {
+    const std::string frameText = test::hexText(beaconFrame(0x11));
+    struct Case {
+        const char* name;
+        std::string hexText;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {"hex digits of both cases", frameText.substr(0, 100) + "abcdef" + frameText.substr(106), true},
+        {"two letters in the RF ID", frameText.substr(0, 32) + "zz" + frameText.substr(34), false},
+        {"a blank between two digits", frameText.substr(0, 200) + " " + frameText.substr(201), false},
+        {"a last single character that is no digit", frameText.substr(0, 542) + "g", false},
+        {"a last single character that is a digit", frameText.substr(0, 542) + "F", true},
+        {"numbers of a CSV export", ([] {
+             std::string text;
+             while (text.size() < 544) text += "179;25274;770.089026162791;";
+             return text.substr(0, 544);
+         })(),
+         false},
+    };
+    for (const Case& c : cases) {
+        for (const bool full : {false, true}) {
+            SetUp();
+            if (full) {
+                for (int n = 1; n <= CAPACITY; ++n) core->store.appendRecord(ChannelGroup::Beacon);
+            }
+            SatnogsCsvReader reader(*core);
+            const ReadSummary summary = reader.readCaptureBytes(csvLine("2024-03-10 09:53:03", c.hexText));
+            const std::string name = std::string(c.name) + (full ? ", store full" : "");
+            EXPECT_EQ(summary.telemetryFrames, c.decoded ? 1 : 0) << name;
+            EXPECT_EQ(summary.linesNotUnderstood, c.decoded ? 0 : 1) << name;
+            EXPECT_EQ(summary.framesNotStored, c.decoded && full ? 1 : 0) << name;
+            EXPECT_EQ(beacons(), full ? CAPACITY : (c.decoded ? 1 : 0)) << name;
+            if (!full) {
+                EXPECT_EQ(buffer().frameBytes[17], parseHexNumber(c.hexText.substr(32, 2))) << name;
+            }
+        }
+    }
+}
+
+// An export saved again by a spreadsheet or an editor may start with a UTF-8
+// byte order mark, which once cost the export's first line: its newest frame.
+TEST_F(CsvReading, AByteOrderMarkIsNoPartOfTheFirstLine) {
+    read("\xEF\xBB\xBF" + csvLine("2024-03-10 09:55:00", test::hexText(beaconFrame(3))) +
+         csvLine("2024-03-10 09:54:00", test::hexText(beaconFrame(2))));
+    ASSERT_EQ(beacons(), 2);
+    EXPECT_EQ(beacon(2).time, "2024-03-10 09:55:00");
+    EXPECT_EQ(beacon(2).values[0], 3);
 }
 
 TEST_F(CsvReading, EveryPairReadsAsTheParserReadsIt) {
