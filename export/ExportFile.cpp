@@ -105,12 +105,14 @@ void ReplacingFile::fail(int error) {
 }
 
 void ReplacingFile::write(std::string_view bytes) {
-    if (failed_ || bytes.empty()) return;
     // Latin-1 bytes go out as they are: the CSV export's pieces are 256 KiB,
     // and a copy of each took a fresh mapping of memory.
-    std::string encoded;
-    if (encoding_ != TextEncoding::Latin1) encoded = encodedText(bytes, encoding_);
-    const std::string_view text = encoding_ != TextEncoding::Latin1 ? std::string_view(encoded) : bytes;
+    if (encoding_ == TextEncoding::Latin1) return writeEncoded(bytes);
+    writeEncoded(encodedText(bytes, encoding_));
+}
+
+void ReplacingFile::writeEncoded(std::string_view text) {
+    if (failed_ || text.empty()) return;
     if (directDescriptor_ >= 0) {
         pending_ += text;
         if (pending_.size() >= (64u << 10)) flushDirect();

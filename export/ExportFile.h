@@ -63,6 +63,8 @@ public:
 
     // The single-byte text, written in the file's encoding.
     void write(std::string_view bytes);
+    // Bytes that are already in the file's encoding, written as they are.
+    void writeEncoded(std::string_view bytes);
     // Finishes the file: the temporary file is closed and renamed over the
     // target, or the last bytes go out; false when any step failed (the
     // temporary file is then removed).

@@ -1,5 +1,7 @@
 #include "export/TextEncoding.h"
 
+#include "core/Utf8Text.h"
+
 namespace skarna {
 
 std::string encodedText(std::string_view latin1, TextEncoding encoding) {
@@ -16,6 +18,11 @@ std::string encodedText(std::string_view latin1, TextEncoding encoding) {
         }
     }
     return text;
+}
+
+std::string encodedFileName(std::string_view name, TextEncoding encoding) {
+    if (encoding == TextEncoding::Utf8 && isUtf8(name)) return std::string(name);
+    return encodedText(latin1NameText(name), encoding);
 }
 
 }  // namespace skarna

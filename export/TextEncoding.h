@@ -13,4 +13,9 @@ enum class TextEncoding { Latin1, Utf8 };
 // UTF-8 every byte from 0x80 on becomes the two bytes of the same character.
 std::string encodedText(std::string_view latin1, TextEncoding encoding);
 
+// A file name (the file system's bytes) as the encoding writes it: a UTF-8
+// name as it is in UTF-8, its characters as Latin-1 bytes in Latin-1 ("?" for
+// those beyond); a name that is not UTF-8 is taken as Latin-1.
+std::string encodedFileName(std::string_view name, TextEncoding encoding);
+
 }  // namespace skarna

@@ -1,6 +1,7 @@
 #include "export/TlmReportWriter.h"
 
 #include "core/ChannelGroup.h"
+#include "export/TextEncoding.h"
 #include "viewer/MainWindowView.h"
 
 namespace skarna {
@@ -24,7 +25,10 @@ ExportOutcome writeTlmReport(const ChannelPanel& panel, const ExportTarget& targ
     const auto path = exportPathFor(target, "tlm");
     if (!path) return {ExportOutcome::Result::NoInputFile, {}, {}};
 
-    std::string text = "Skarna-1 Telemetry Report: " + fileNameOf(target.inputPath) + LINE_END;
+    // The title names the capture file, whose name is the file system's bytes.
+    const std::string title = encodedText("Skarna-1 Telemetry Report: ", target.encoding) +
+                              encodedFileName(fileNameOf(target.inputPath), target.encoding) + LINE_END;
+    std::string text;
     text.append(55, '=');
     text += LINE_END;
     text += LINE_END;
@@ -37,6 +41,7 @@ ExportOutcome writeTlmReport(const ChannelPanel& panel, const ExportTarget& targ
         text += LINE_END;
     }
     ReplacingFile file(*path, target.encoding);
+    file.writeEncoded(title);
     file.write(text);
     const bool written = file.commit();
     return {written ? ExportOutcome::Result::Written : ExportOutcome::Result::Failed, *path, file.failureReason()};

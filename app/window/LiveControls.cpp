@@ -10,6 +10,7 @@
 #include "app/window/ConnectDialog.h"
 #include "app/window/ElidedLabel.h"
 #include "app/window/LiveConnection.h"
+#include "app/window/PathText.h"
 #include "viewer/RecordBrowser.h"
 
 namespace skarna::window {
@@ -134,7 +135,7 @@ void LiveControls::tick() {
 void LiveControls::showControls() {
     const bool running = connection_->running();
     disconnect_->setEnabled(running);
-    indicator_->setWholeText(QString::fromLatin1(liveStatusText(connection_->status())));
+    indicator_->setWholeText(logicText(liveStatusText(connection_->status())));
     indicator_->setVisible(running);
     const int arrived = running ? browsing_.arrivedSinceMoved(session_.viewer()) : 0;
     if (arrived > 0) goToNewest_->setText(QStringLiteral("Go to newest (%1 new)").arg(arrived));

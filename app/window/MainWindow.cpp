@@ -633,8 +633,8 @@ void MainWindow::showView() {
     if (force || shown_.loadSummary != view.loadSummary || shown_.loadProblems != view.loadProblems) {
         shown_.loadSummary = view.loadSummary;
         shown_.loadProblems = view.loadProblems;
-        LoadSummary_->setText(QString::fromLatin1(view.loadSummary));
-        LoadSummary_->setToolTip(QString::fromLatin1(view.loadProblems));
+        LoadSummary_->setText(logicText(view.loadSummary));
+        LoadSummary_->setToolTip(logicText(view.loadProblems));
         // Without a summary (during a live pass) its room goes to the pass's indicator.
         LoadSummary_->setVisible(!view.loadSummary.empty());
     }
@@ -642,7 +642,7 @@ void MainWindow::showView() {
 }
 
 void MainWindow::showStatusText() {
-    const QString whole = QString::fromLatin1(shown_.Text4) + loadProgress_;
+    const QString whole = logicText(shown_.Text4) + loadProgress_;
     const QString shown = shownPaths(whole);
     const int room = std::max(0, Text4_->width() - 8);
     const QString elided = Text4_->fontMetrics().elidedText(shown, Qt::ElideMiddle, room);

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/Utf8Text.h"
+
 namespace skarna::window {
 
 std::string logicPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -16,6 +18,21 @@ std::vector<std::string> logicPaths(const QStringList& paths) {
 }
 
 QString displayPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+QString logicText(std::string_view text) {
+    QString shown;
+    shown.reserve(static_cast<qsizetype>(text.size()));
+    for (std::size_t at = 0; at < text.size();) {
+        if (const auto sequence = utf8SequenceAt(text, at)) {
+            const char32_t character = sequence->character;
+            shown += QString::fromUcs4(&character, 1);
+            at += sequence->length;
+        } else {
+            shown += QLatin1Char(text[at++]);
+        }
+    }
+    return shown;
+}
 
 QString shownPaths(const QString& text) {
     const QString folder = QDir::currentPath();

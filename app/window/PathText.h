@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace skarna::window {
@@ -11,6 +12,9 @@ std::string logicPath(const QString& path);
 // Absolute paths as the logic opens them.
 std::vector<std::string> logicPaths(const QStringList& paths);
 QString displayPath(const std::string& path);
+// A text of the logic that may name files: its own words are Latin-1, the
+// names UTF-8 (see core/Utf8Text.h); each part is shown as what it is.
+QString logicText(std::string_view text);
 // A status text with the paths under the working folder written relative to it
 // ("samples/pass.kss"), which is how the user named them; other paths stay whole.
 QString shownPaths(const QString& text);

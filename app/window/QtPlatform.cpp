@@ -17,13 +17,13 @@ void QtEventPump::runPendingEvents() {
 }
 
 void QtMessageBoxes::showInformation(const std::string& text, const std::string& title) {
-    QMessageBox box(QMessageBox::Information, QString::fromLatin1(title), QString::fromLatin1(text), QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(title), logicText(text), QMessageBox::Ok,
                     parent_);
     box.exec();
 }
 
 bool QtMessageBoxes::askYesNo(const std::string& text, const std::string& title) {
-    return QMessageBox::question(parent_, QString::fromLatin1(title), QString::fromLatin1(text),
+    return QMessageBox::question(parent_, QString::fromLatin1(title), logicText(text),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 

@@ -132,6 +132,37 @@ TEST_F(Exports, TlmReportLinesHaveTheirColumns) {
     EXPECT_EQ(lines[3 + 37].substr(42, 38), padRight("Option1", 38));
 }
 
+// The title names the capture file, whose name is the file system's UTF-8:
+// a Latin-1 report once held the name's UTF-8 bytes, and a UTF-8 report
+// encoded them a second time ("Ã\x9C" for "Ü").
+TEST_F(Exports, TheReportTitleNamesTheFileInTheReportsEncoding) {
+    struct Case {
+        const char* name;
+        std::string fileName;
+        TextEncoding encoding;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"umlauts in Latin-1", "\xC3\x9C" "berflug \xC3\xA4.kss", TextEncoding::Latin1, "\xDC" "berflug \xE4.kss"},
+        {"umlauts in UTF-8", "\xC3\x9C" "berflug \xC3\xA4.kss", TextEncoding::Utf8, "\xC3\x9C" "berflug \xC3\xA4.kss"},
+        {"Cyrillic in Latin-1", "\xD0\xBF\xD0\xB0\xD1\x81.kss", TextEncoding::Latin1, "???.kss"},
+        {"Cyrillic in UTF-8", "\xD0\xBF\xD0\xB0\xD1\x81.kss", TextEncoding::Utf8, "\xD0\xBF\xD0\xB0\xD1\x81.kss"},
+        {"a Latin-1 name in Latin-1", "\xDC" "berflug.kss", TextEncoding::Latin1, "\xDC" "berflug.kss"},
+        {"a Latin-1 name in UTF-8", "\xDC" "berflug.kss", TextEncoding::Utf8, "\xC3\x9C" "berflug.kss"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loaded(folder.path() + "/" + c.fileName);
+        session->exportEncoding = c.encoding;
+        ASSERT_TRUE(writeTlmCommand(*session));
+        const std::string report = withExtension(folder.path() + "/" + c.fileName, "tlm");
+        const auto lines = crlfLines(readWhole(report));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], "Skarna-1 Telemetry Report: " + c.title);
+        std::filesystem::remove(report);
+    }
+}
+
 TEST_F(Exports, CsvExportMatchesTheGoldenFile) {
     const std::string input = folder.path() + "/pass.kss";
     loaded(input);

@@ -10,6 +10,7 @@
 
 #include "WindowFixture.h"
 #include "app/window/ChartRenderer.h"
+#include "app/window/PathText.h"
 #include "support/TempFolder.h"
 
 namespace skarna::test {
@@ -237,6 +238,9 @@ TEST_F(RegressionTest, FailedLoadsSayWhatHappened) {
     folder.put("noise.kss", std::string(3000, 'x'));
     folder.put("export.kss", csvLine("2020-11-26 10:00:01", beaconFrame(1)));
     folder.put("capture.csv", kissTimeFrame(1'606'400'000'000ULL));
+    std::string ownExport = "time;";
+    for (int channel = 0; channel < CHANNEL_COUNT; ++channel) ownExport += "caption;";
+    folder.put("own-export.csv", ownExport + "\r\n2020-11-26 10:00:01.000 UTC;1;2;\r\n");
     // Random bytes, FENDs among them: not a KISS capture for that.
     std::mt19937 random(1);
     std::string noise = "x";
@@ -254,6 +258,7 @@ TEST_F(RegressionTest, FailedLoadsSayWhatHappened) {
         {"export.kss", "it looks like a SatNOGS export opened as a KISS capture"},
         {"capture.csv", "it looks like a KISS capture opened as a SatNOGS export"},
         {"random.csv", "(it is not text: noise, or another kind of file)"},
+        {"own-export.csv", "(it is a CSV export of this program, not a capture)"},
         {"captures", "folder"},
     };
     for (const Case& c : cases) {
@@ -262,6 +267,21 @@ TEST_F(RegressionTest, FailedLoadsSayWhatHappened) {
         EXPECT_NE(status().find(c.says), std::string::npos) << status();
         EXPECT_NE(status().find(c.file), std::string::npos) << status();
     }
+}
+
+// File names are UTF-8, the window's own words Latin-1: a status that named
+// "\xC3\x9C" "berflug.kss" once showed "Ã\x9C" "berflug.kss".
+TEST_F(RegressionTest, FileNamesBeyondAsciiShowAsTheyAre) {
+    const std::string capture = folder.put("\xC3\x9C" "berflug \xC3\xA4.kss", beaconCapture(2));
+    window->loadCaptureFiles({QString::fromStdString(capture), QString::fromStdString(folder.at("nope-\xC3\xB6.kss"))});
+    EXPECT_TRUE(window->LoadSummary()->toolTip().contains(QString::fromUtf8("nope-\xC3\xB6.kss not found")))
+        << window->LoadSummary()->toolTip().toStdString();
+    window->WriteTLMFile()->trigger();
+    EXPECT_TRUE(window->Text4()->toolTip().endsWith(QString::fromUtf8("\xC3\x9C" "berflug \xC3\xA4.tlm has been written")))
+        << window->Text4()->toolTip().toStdString();
+    // The program's own words keep their Latin-1 signs beside a name.
+    EXPECT_EQ(skarna::window::logicText("ausgew\xE4hlt: \xC3\x9C" "berflug; 5 \xB5" "A"),
+              QString::fromUtf8("ausgew\xC3\xA4hlt: \xC3\x9C" "berflug; 5 \xC2\xB5" "A"));
 }
 
 TEST_F(RegressionTest, ValuesTheRecordsOwnFrameDidNotCarryAreDimmed) {
