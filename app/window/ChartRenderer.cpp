@@ -246,6 +246,7 @@ void ChartRenderer::draw(const ChartContent& content) {
     impulses_.clear();
     rows_ = 0;
     timeRows_.clear();
+    drawnByTime_ = false;
     const int rows = content.rows;
     const int columns = std::max(content.columns, 0);
     const bool complete = rows > 0 && columns > 0 &&
@@ -258,6 +259,7 @@ void ChartRenderer::draw(const ChartContent& content) {
     }
     rows_ = rows;
     const bool byTime = keyAxis_ == KeyAxis::Time && content.rowTimes.size() >= static_cast<std::size_t>(rows);
+    drawnByTime_ = byTime;
 
     // The rows in the order of their keys: record order, or time order without the rows that have no time.
     std::vector<int> order;

@@ -65,6 +65,8 @@ public:
     bool saveChart(const QString& path) const;
     QPixmap image() const;
     bool hasData() const { return rows_ > 0; }
+    // Rows to be placed by their time, none of which has one: nothing is drawn.
+    bool lacksTimes() const { return drawnByTime_ && rows_ > 0 && timeRows_.empty(); }
     std::uint64_t shownRevision() const { return shownRevision_; }
 
 signals:
@@ -95,6 +97,7 @@ private:
     int rows_ = 0;
     // Time axis: the rows that have a time, ordered by it.
     std::vector<std::pair<double, int>> timeRows_;
+    bool drawnByTime_ = false;
     // Bars drawn as lines up from zero, where there are more of them than pixels.
     bool thinBars_ = false;
     std::vector<std::pair<QCPGraph*, QColor>> impulses_;

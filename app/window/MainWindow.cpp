@@ -654,14 +654,20 @@ void MainWindow::showStatusText() {
 }
 
 void MainWindow::showChartArea() {
-    if (chart1_->hasData()) {
+    if (chart1_->hasData() && !chart1_->lacksTimes()) {
         chartStack_->setCurrentWidget(MSChart1_);
         return;
     }
     const auto group = groupOf(session_.view.selectedChannel);
-    chartHint_->setText(!session_.core.store.countsKnown() || !group
-                            ? QString::fromLatin1(START_HINT)
-                            : QStringLiteral("No %1 records in the files loaded").arg(QLatin1String(groupName(*group))));
+    if (chart1_->lacksTimes()) {
+        // A capture without time frames, as a live server may send it.
+        chartHint_->setText(QStringLiteral("None of these records carries a time (their capture holds no time frames):"
+                                           " choose \"Records\" to chart them"));
+    } else {
+        chartHint_->setText(!session_.core.store.countsKnown() || !group
+                                ? QString::fromLatin1(START_HINT)
+                                : QStringLiteral("No %1 records in the files loaded").arg(QLatin1String(groupName(*group))));
+    }
     chartStack_->setCurrentWidget(chartHint_);
 }
 
@@ -736,6 +742,7 @@ void MainWindow::keyAxisClicked(bool records) {
     chart1_->setKeyAxis(records ? ChartRenderer::KeyAxis::Records : ChartRenderer::KeyAxis::Time);
     settings_->setTimeAxis(!records);
     keepChartReadable();
+    showChartArea();
 }
 
 void MainWindow::noteProgress(const BatchProgress& progress) {

@@ -150,6 +150,24 @@ TEST_F(DesktopHabitsTest, TheEmptyWindowSaysWhatToDoFirstAndAnEmptyGroupSaysSo) 
     EXPECT_EQ(window->ChartHint()->text(), "No EPS records in the files loaded");
 }
 
+// Frames of a capture without time frames have no time: placed by their time
+// they once gave an empty chart on an axis of 1970, without a word why.
+TEST_F(DesktopHabitsTest, RecordsWithoutATimeOnTheTimeAxisSaySo) {
+    openWindow();
+    TempFolder folder;
+    const std::string untimed = kissTelemetryFrame(TelemetryFrame{}.dataType(7));
+    window->loadCaptureFiles({QString::fromStdString(folder.put("untimed.kss", untimed + untimed))});
+    click(window->KeyAxis()->second());
+    EXPECT_TRUE(window->ChartHint()->isVisible());
+    EXPECT_TRUE(window->ChartHint()->text().startsWith("None of these records carries a time")) << window->ChartHint()->text().toStdString();
+    click(window->KeyAxis()->first());
+    EXPECT_TRUE(window->MSChart1()->isVisible());
+    // Records that have a time chart on the time axis as before.
+    click(window->KeyAxis()->second());
+    loadBeacons(3);
+    EXPECT_TRUE(window->MSChart1()->isVisible());
+}
+
 TEST_F(DesktopHabitsTest, ALongStatusIsElidedInTheMiddleWithTheWholeTextInTheToolTip) {
     openWindow();
     TempFolder folder;
