@@ -5,6 +5,7 @@
 
 #include "app/DecoderSession.h"
 #include "app/Version.h"
+#include "app/window/DisplayCheck.h"
 #include "app/window/MainWindow.h"
 #include "app/window/ViewerCommandLine.h"
 #include "viewer/NumberFormat.h"
@@ -26,6 +27,12 @@ int main(int argc, char* argv[]) {
         return 2;
     case ViewerCommandLine::Action::OpenWindow:
         break;
+    }
+    const QString noDisplay = skarna::window::missingDisplayText(qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"),
+                                                                 qgetenv("WAYLAND_DISPLAY"));
+    if (!noDisplay.isEmpty()) {
+        std::fputs(noDisplay.toLocal8Bit().constData(), stderr);
+        return 1;
     }
 
     QApplication application(argc, argv);

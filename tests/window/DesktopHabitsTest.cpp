@@ -14,6 +14,7 @@
 
 #include "WindowFixture.h"
 #include "app/Version.h"
+#include "app/window/DisplayCheck.h"
 #include "app/window/FormLayout.h"
 #include "app/window/TabControl.h"
 #include "app/window/ViewerCommandLine.h"
@@ -223,6 +224,24 @@ TEST(ViewerCommandLine, HelpVersionFilesAndUnknownOptions) {
     }
     EXPECT_EQ(window::parseViewerCommandLine({"skarna-viewer", "--version"}).text,
               QString("skarna-viewer %1\n").arg(programVersion()));
+}
+
+TEST(DisplayCheck, WithoutAWindowSystemTheProgramSaysSo) {
+    struct Case {
+        const char* platform;
+        const char* display;
+        const char* wayland;
+        bool refused;
+    };
+    for (const Case& c : {Case{"", "", "", true}, Case{"", ":0", "", false}, Case{"", "", "wayland-0", false},
+                          Case{"offscreen", "", "", false}}) {
+        SCOPED_TRACE(std::string(c.platform) + "|" + c.display + "|" + c.wayland);
+        const QString text = window::missingDisplayText(c.platform, c.display, c.wayland);
+        EXPECT_EQ(!text.isEmpty(), c.refused);
+        if (c.refused) {
+            EXPECT_TRUE(text.startsWith("skarna-viewer: no display")) << text.toStdString();
+        }
+    }
 }
 
 }  // namespace
