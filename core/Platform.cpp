@@ -20,8 +20,7 @@ public:
     ModifierKeys newlyPressedKeys() override { return {}; }
     void setBusyPointer(bool) override {}
     bool copyClientAreaToCanvas() override { return false; }
-    bool saveCanvasAsBmp(const std::string&) override { return false; }
-    bool saveCanvasAsPng(const std::string&) override { return false; }
+    std::string canvasImage(ImageFormat) override { return {}; }
     Outcome runToEnd(const std::string&, const std::vector<std::string>&) override { return Outcome::NotFound; }
     void refreshView() override {}
 };

@@ -79,10 +79,11 @@ public:
     // Copies the window's client area (from its top-left corner, as large as the
     // canvas) into the canvas's image.
     virtual bool copyClientAreaToCanvas() = 0;
-    // Saves the canvas's image as a BMP file, replacing an existing one.
-    virtual bool saveCanvasAsBmp(const std::string& path) = 0;
-    // Saves it as a PNG file, with the program's own image writer.
-    virtual bool saveCanvasAsPng(const std::string& path) = 0;
+    enum class ImageFormat { Bmp, Png };
+    // The canvas's image as the bytes of a file of the format, made by the
+    // program's own image writer; empty when it cannot be made. The logic
+    // writes the file, as it writes the exports.
+    virtual std::string canvasImage(ImageFormat format) = 0;
 };
 
 class ProgramStarter {

@@ -9,7 +9,7 @@ std::string statusText(const ExportOutcome& outcome) {
     case ExportOutcome::Result::NotWritten: return outcome.path + ": " + outcome.reason;
     case ExportOutcome::Result::Failed: break;
     }
-    return outcome.path + " could not be written";
+    return outcome.path + " could not be written" + (outcome.reason.empty() ? "" : ": " + outcome.reason);
 }
 
 }  // namespace skarna

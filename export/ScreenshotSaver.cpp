@@ -1,6 +1,7 @@
 #include "export/ScreenshotSaver.h"
 
 #include <cstdio>
+#include <optional>
 #include <sys/stat.h>
 
 #include "core/Platform.h"
@@ -24,9 +25,35 @@ std::string baseNameOf(const std::string& inputPath) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-bool isFile(const std::string& path) {
+// What tells one file at a path from another, or a file from its own earlier
+// state: none when nothing is there.
+struct FileState {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const FileState& other) const {
+        return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+FileState fileStateOf(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+// Writes the canvas's picture to `path` as the exports are written: an earlier
+// picture is replaced only by a complete one. Returns why it failed, or nothing.
+std::optional<std::string> writePicture(const Platform& platform, const std::string& path, ScreenCapture::ImageFormat format) {
+    const std::string bytes = platform.screen->canvasImage(format);
+    if (bytes.empty()) return "the picture could not be made";
+    ReplacingFile file(path);
+    file.write(bytes);
+    if (file.commit()) return std::nullopt;
+    return file.failureReason().empty() ? "the file could not be written" : file.failureReason();
 }
 
 // The BMP path, moved off the capture files: neither the BMP nor the PNG beside
@@ -65,33 +92,40 @@ ScreenshotOutcome saveScreenshot(MainWindowView& view, const Platform& platform,
     platform.events->runPendingEvents();  // the window is drawn without the two controls
 
     const std::string bmpPath = pictureAvoidingInputs(picturePath(imagePath, target), target.batchInputs, inputPath);
-    if (!platform.screen->copyClientAreaToCanvas() || !platform.screen->saveCanvasAsBmp(bmpPath)) {
+    const std::optional<std::string> bmpFailure =
+        platform.screen->copyClientAreaToCanvas() ? writePicture(platform, bmpPath, ScreenCapture::ImageFormat::Bmp)
+                                                  : "the window could not be copied";
+    if (bmpFailure) {
         showScreenshotControls(view, platform, true);
-        view.Text4 = bmpPath + " could not be saved";
+        view.Text4 = bmpPath + " could not be saved: " + *bmpFailure;
         return ScreenshotOutcome::NotSaved;
     }
     view.Text4 = bmpPath + " saved";
     showScreenshotControls(view, platform, true);
 
     // The converter gets the path as one argument, with no shell in between, so
-    // blanks and shell characters in it are passed as they stand.
+    // blanks and shell characters in it are passed as they stand. A PNG of an
+    // earlier screenshot must not pass for this one, nor be lost when no new one
+    // comes: it counts as the converter's only when the converter changed it.
     const std::string pngPath = withExtension(bmpPath, "png");
-    std::remove(pngPath.c_str());  // a PNG of an earlier screenshot must not pass for this one
+    const FileState earlierPng = fileStateOf(pngPath);
     const std::vector<std::string> arguments = {"-out", "png", "-transpcolor", "240", "240", "240",
                                                 "-colors", "256", "-quiet", "-D", bmpPath};
     const auto converted = platform.programs->runToEnd(CONVERTER, arguments);
-    if (converted == ProgramStarter::Outcome::Finished && isFile(pngPath)) {
+    const FileState png = fileStateOf(pngPath);
+    if (converted == ProgramStarter::Outcome::Finished && png.exists && !(png == earlierPng)) {
         view.Text4 = pngPath + " converted and saved";
         return ScreenshotOutcome::SavedAndConverted;
     }
     const std::string why = converted == ProgramStarter::Outcome::NotFound
                                 ? std::string(CONVERTER) + " is not installed"
                                 : std::string(CONVERTER) + " wrote no PNG";
-    if (platform.screen->saveCanvasAsPng(pngPath)) {
+    const std::optional<std::string> pngFailure = writePicture(platform, pngPath, ScreenCapture::ImageFormat::Png);
+    if (!pngFailure) {
         view.Text4 = pngPath + " saved (" + why + "; the PNG was written without it)";
         return ScreenshotOutcome::SavedAndConverted;
     }
-    view.Text4 = bmpPath + " saved; " + why + " and " + pngPath + " could not be written";
+    view.Text4 = bmpPath + " saved; " + why + " and " + pngPath + " could not be written: " + *pngFailure;
     return ScreenshotOutcome::SavedNotConverted;
 }
 

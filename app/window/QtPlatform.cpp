@@ -1,6 +1,7 @@
 #include "app/window/QtPlatform.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
@@ -65,14 +66,13 @@ bool QtScreenCapture::copyClientAreaToCanvas() {
     return true;
 }
 
-bool QtScreenCapture::saveCanvasAsBmp(const std::string& path) {
-    if (canvas_.isNull()) return false;
-    return canvas_.save(displayPath(path), "BMP");
-}
-
-bool QtScreenCapture::saveCanvasAsPng(const std::string& path) {
-    if (canvas_.isNull()) return false;
-    return canvas_.save(displayPath(path), "PNG");
+std::string QtScreenCapture::canvasImage(ImageFormat format) {
+    if (canvas_.isNull()) return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!canvas_.save(&buffer, format == ImageFormat::Bmp ? "BMP" : "PNG")) return {};
+    return bytes.toStdString();
 }
 
 ProgramStarter::Outcome QtProgramStarter::runToEnd(const std::string& program, const std::vector<std::string>& arguments) {

@@ -57,8 +57,7 @@ class QtScreenCapture final : public ScreenCapture {
 public:
     QtScreenCapture(QWidget* clientArea, QImage& canvas) : clientArea_(clientArea), canvas_(canvas) {}
     bool copyClientAreaToCanvas() override;
-    bool saveCanvasAsBmp(const std::string& path) override;
-    bool saveCanvasAsPng(const std::string& path) override;
+    std::string canvasImage(ImageFormat format) override;
 
 private:
     QPointer<QWidget> clientArea_;

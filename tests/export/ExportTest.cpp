@@ -18,11 +18,14 @@
 #include "export/ExportFile.h"
 #include "export/TlmReportWriter.h"
 #include "support/FakePlatform.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 #include "viewer/ChannelCatalogue.h"
 
 namespace skarna {
 namespace {
+
+using test::FileSizeLimit;
 
 std::string readWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -278,26 +281,6 @@ TEST_F(Exports, WritingAgainReplacesTheEarlierFile) {
     EXPECT_EQ(folder.names(), std::vector<std::string>{"pass.tlm"});
 }
 
-// Lets no file of this process grow beyond a few bytes while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 TEST_F(Exports, AFailedWriteLeavesTheEarlierFileAndSaysSo) {
     loaded(folder.path() + "/pass.kss");
     const std::string report = folder.path() + "/pass.tlm";
@@ -307,9 +290,9 @@ TEST_F(Exports, AFailedWriteLeavesTheEarlierFileAndSaysSo) {
     {
         FileSizeLimit limit(64);
         EXPECT_FALSE(writeTlmCommand(*session));
-        EXPECT_EQ(session->view.Text4, report + " could not be written");
+        EXPECT_EQ(session->view.Text4, report + " could not be written: File too large");
         EXPECT_FALSE(writeCsvCommand(*session));
-        EXPECT_EQ(session->view.Text4, exported + " could not be written");
+        EXPECT_EQ(session->view.Text4, exported + " could not be written: File too large");
     }
     EXPECT_EQ(readWhole(report), "earlier report");
     EXPECT_EQ(readWhole(exported), "earlier export");
@@ -318,7 +301,7 @@ TEST_F(Exports, AFailedWriteLeavesTheEarlierFileAndSaysSo) {
     // A folder that does not exist.
     loaded(folder.path() + "/missing/pass.kss");
     EXPECT_FALSE(writeTlmCommand(*session));
-    EXPECT_EQ(session->view.Text4, folder.path() + "/missing/pass.tlm could not be written");
+    EXPECT_EQ(session->view.Text4, folder.path() + "/missing/pass.tlm could not be written: No such file or directory");
 }
 
 TEST_F(Exports, WithNoRecordsNothingIsWrittenBesideTheCapture) {

@@ -18,11 +18,14 @@
 #include "export/CsvExporter.h"
 #include "export/GrowingCsvExport.h"
 #include "intake/LiveCaptureReader.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 #include "viewer/ChannelCatalogue.h"
 
 namespace skarna {
 namespace {
+
+using test::FileSizeLimit;
 
 std::string readWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -142,28 +145,6 @@ TEST(GrowingCsvExport, AnEarlierFileIsReplacedByTheFirstRecordsLineAndNotBefore)
     EXPECT_EQ(lineCount(readWhole(folder.at("live.csv"))), 2u);
     EXPECT_EQ(readWhole(folder.at("live.csv")), readWhole(folder.at("fresh.csv")));
 }
-
-// A file may grow to so many bytes and then refuses the rest, as a full disk
-// does: the write that crosses the limit takes what fits and the next one
-// fails (EFBIG; SIGXFSZ is ignored meanwhile). Both are put back after.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &earlier_);
-        earlierSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = earlier_;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &earlier_);
-        std::signal(SIGXFSZ, earlierSignal_);
-    }
-
-private:
-    rlimit earlier_{};
-    void (*earlierSignal_)(int) = SIG_DFL;
-};
 
 TEST(GrowingCsvExport, AFullDiskLeavesTheFileEndingWithItsLastWholeLine) {
     auto session = std::make_unique<DecoderSession>();

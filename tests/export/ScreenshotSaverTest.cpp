@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -8,11 +10,20 @@
 #include "app/ExportCommands.h"
 #include "export/ScreenshotSaver.h"
 #include "support/FakePlatform.h"
+#include "support/FileSizeLimit.h"
 
 namespace skarna {
 namespace {
 
 using test::FakePlatform;
+using ImageFormat = ScreenCapture::ImageFormat;
+
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 TEST(PicturePath, ImagePathThenTheCaptureNameWithoutItsExtension) {
     struct Case {
@@ -69,7 +80,7 @@ TEST_F(Screenshot, HidesTheTwoControlsSavesTheBmpAndStartsTheConverterWithoutASh
     EXPECT_TRUE(hiddenWhileEventsRan);
     EXPECT_EQ(refreshesBeforeEvents, 1);
     EXPECT_EQ(fake.canvasCopies, 1);
-    EXPECT_EQ(fake.savedBmps, std::vector<std::string>{bmp()});
+    EXPECT_EQ(readWhole(bmp()), "BM");
     EXPECT_TRUE(session->view.Check1Visible);
     EXPECT_TRUE(session->view.Command1Visible);
     EXPECT_EQ(fake.viewRefreshes, 2);
@@ -82,7 +93,7 @@ TEST_F(Screenshot, HidesTheTwoControlsSavesTheBmpAndStartsTheConverterWithoutASh
     EXPECT_EQ(fake.startedPrograms[0].arguments, arguments);
     EXPECT_EQ(session->view.Text4, png() + " converted and saved");
     EXPECT_TRUE(fake.messages.empty());
-    EXPECT_TRUE(fake.savedPngs.empty());
+    EXPECT_EQ(fake.madeImages, std::vector<ImageFormat>{ImageFormat::Bmp});  // the PNG is the converter's
 }
 
 TEST_F(Screenshot, WithoutAPngFromTheConverterTheProgramWritesItAndSaysWhy) {
@@ -98,9 +109,10 @@ TEST_F(Screenshot, WithoutAPngFromTheConverterTheProgramWritesItAndSaysWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake.converterFound = c.converterFound;
-        fake.savedPngs.clear();
+        fake.madeImages.clear();
         screenshotCommand(*session);
-        EXPECT_EQ(fake.savedPngs, std::vector<std::string>{png()});
+        EXPECT_EQ(fake.madeImages, (std::vector<ImageFormat>{ImageFormat::Bmp, ImageFormat::Png}));
+        EXPECT_EQ(readWhole(png()), "PNG");
         EXPECT_EQ(session->view.Text4, png() + " saved (" + c.why + "; the PNG was written without it)");
         EXPECT_TRUE(fake.messages.empty());
         EXPECT_TRUE(session->view.Check1Visible);
@@ -117,30 +129,59 @@ TEST_F(Screenshot, NeitherPictureEverNamesACaptureFileOfTheBatch) {
     std::fclose(capture);
     fake.converterFound = false;
     screenshotCommand(*session);
-    EXPECT_EQ(fake.savedBmps, std::vector<std::string>{folder + "pass 1-screenshot.bmp"});
-    EXPECT_EQ(fake.savedPngs, std::vector<std::string>{folder + "pass 1-screenshot.png"});
+    EXPECT_EQ(readWhole(folder + "pass 1-screenshot.bmp"), "BM");
+    EXPECT_EQ(readWhole(folder + "pass 1-screenshot.png"), "PNG");
+    EXPECT_EQ(readWhole(session->inputPath), "capture");
     for (const char* name : {"pass 1-screenshot.bmp", "pass 1-screenshot.png"}) std::remove((folder + name).c_str());
 }
 
-TEST_F(Screenshot, ABmpThatCannotBeSavedStopsBeforeTheConverter) {
+// A picture was once written in place: a full disk left half a BMP where a
+// whole one had been, and the PNG of the earlier screenshot was removed before
+// the converter ran, whether or not a new one came.
+TEST_F(Screenshot, APictureThatCannotBeSavedKeepsTheEarlierOneAndSaysWhy) {
     struct Case {
         const char* name;
         bool canCopy;
-        bool canSave;
+        bool canMakeBmp;
+        bool diskFull;
+        std::string why;
     };
-    const Case cases[] = {{"the BMP cannot be written", true, false}, {"the window cannot be copied", false, true}};
+    const Case cases[] = {
+        {"the BMP cannot be made", true, false, false, "the picture could not be made"},
+        {"the window cannot be copied", false, true, false, "the window could not be copied"},
+        {"the disk is full", true, true, true, "File too large"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::ofstream(bmp(), std::ios::binary) << "an earlier BMP";
         fake.canCopy = c.canCopy;
-        fake.canSaveBmp = c.canSave;
-        screenshotCommand(*session);
-        EXPECT_EQ(session->view.Text4, bmp() + " could not be saved");
+        fake.canMakeBmp = c.canMakeBmp;
+        {
+            const test::FileSizeLimit limit(c.diskFull ? 1 : RLIM_INFINITY);
+            screenshotCommand(*session);
+        }
+        EXPECT_EQ(session->view.Text4, bmp() + " could not be saved: " + c.why);
+        EXPECT_EQ(readWhole(bmp()), "an earlier BMP");
         EXPECT_TRUE(session->view.Check1Visible);
         EXPECT_TRUE(session->view.Command1Visible);
         EXPECT_TRUE(fake.startedPrograms.empty());
-        EXPECT_TRUE(fake.savedBmps.empty());
         EXPECT_TRUE(fake.messages.empty());
     }
+}
+
+TEST_F(Screenshot, AnEarlierPngStaysUntilANewOneReplacesIt) {
+    std::ofstream(png(), std::ios::binary) << "an earlier PNG";
+    // The converter runs and writes nothing; the program's own PNG cannot be made.
+    fake.canMakePng = false;
+    screenshotCommand(*session);
+    EXPECT_EQ(readWhole(png()), "an earlier PNG");
+    EXPECT_EQ(session->view.Text4, bmp() + " saved; nconvert wrote no PNG and " + png() +
+                                       " could not be written: the picture could not be made");
+    // The converter writes one: the earlier PNG does not pass for it, the new one does.
+    fake.converterWritesPng = true;
+    screenshotCommand(*session);
+    EXPECT_EQ(readWhole(png()), "PNG");
+    EXPECT_EQ(session->view.Text4, png() + " converted and saved");
 }
 
 TEST_F(Screenshot, BeforeAnyLoadThereIsNoPicture) {

@@ -67,17 +67,10 @@ bool FakePlatform::copyClientAreaToCanvas() {
     return canCopy;
 }
 
-bool FakePlatform::saveCanvasAsBmp(const std::string& path) {
-    if (!canSaveBmp) return false;
-    if (!writeMark(path, "BM")) return false;
-    savedBmps.push_back(path);
-    return true;
-}
-
-bool FakePlatform::saveCanvasAsPng(const std::string& path) {
-    if (!canSavePng || !writeMark(path, "PNG")) return false;
-    savedPngs.push_back(path);
-    return true;
+std::string FakePlatform::canvasImage(ImageFormat format) {
+    madeImages.push_back(format);
+    if (format == ImageFormat::Bmp) return canMakeBmp ? "BM" : "";
+    return canMakePng ? "PNG" : "";
 }
 
 ProgramStarter::Outcome FakePlatform::runToEnd(const std::string& program, const std::vector<std::string>& arguments) {

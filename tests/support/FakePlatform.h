@@ -41,8 +41,7 @@ public:
     ModifierKeys newlyPressedKeys() override;
     void setBusyPointer(bool busy) override;
     bool copyClientAreaToCanvas() override;
-    bool saveCanvasAsBmp(const std::string& path) override;
-    bool saveCanvasAsPng(const std::string& path) override;
+    std::string canvasImage(ImageFormat format) override;
     Outcome runToEnd(const std::string& program, const std::vector<std::string>& arguments) override;
     void refreshView() override { ++viewRefreshes; }
 
@@ -62,10 +61,9 @@ public:
     std::vector<bool> busyPointerChanges;
     int canvasCopies = 0;
     bool canCopy = true;
-    bool canSaveBmp = true;
-    std::vector<std::string> savedBmps;
-    bool canSavePng = true;
-    std::vector<std::string> savedPngs;
+    bool canMakeBmp = true;
+    bool canMakePng = true;
+    std::vector<ImageFormat> madeImages;  // the pictures asked for, in order
     bool converterFound = true;
     // The converter writes the PNG beside the BMP it is given (its last argument).
     bool converterWritesPng = false;
