@@ -75,6 +75,15 @@ ReplacingFile::ReplacingFile(std::string targetPath, TextEncoding encoding)
     case Kind::ReplacedFile: break;
     }
     const std::string& target = destination_.path;
+    // The file is replaced by a new one, which the folder's permissions allow
+    // even where the file's own forbid it: a file its owner protected against
+    // writing is refused, as a program writing into it would be.
+    struct stat earlier {};
+    const bool replacesFile = ::stat(target.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode);
+    if (replacesFile && ::access(target.c_str(), W_OK) != 0) {
+        fail(errno);
+        return;
+    }
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     tempPath_ = folder + "." + fileNameOf(target) + ".XXXXXX";
@@ -89,6 +98,13 @@ ReplacingFile::ReplacingFile(std::string targetPath, TextEncoding encoding)
     }
     work_.emplace("nothing written to " + targetPath, tempPath_);
     hold.release();
+    // The new file keeps the earlier one's owner and group where the user may
+    // give them (root writing over a user's export), else its group where the
+    // user belongs to it; otherwise it is the user's own, as an editor's new
+    // file would be.
+    if (replacesFile && ::fchown(fd, earlier.st_uid, earlier.st_gid) != 0) {
+        [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), earlier.st_gid);
+    }
     ::fchmod(fd, modeFor(target));
     file_ = ::fdopen(fd, "wb");
     if (!file_) {

@@ -178,5 +178,37 @@ TEST_F(WithoutPermissions, AnOutputFolderWithoutWriteAccessKeepsTheEarlierFile) 
     EXPECT_EQ(files, 1u) << "nothing half-written is left behind";
 }
 
+// The folder lets a file be replaced, but the file's owner protected it
+// against writing: it was once replaced all the same, where --follow refused it.
+TEST_F(WithoutPermissions, AWriteProtectedOutputIsKept) {
+    if (unprivileged().empty()) GTEST_SKIP() << "needs root to run the program as another user";
+    const std::string capture = ws.put("pass.kss", kissBeacons(3));
+    const std::string kept = ws.put("kept.csv", "a reference export\r\n");
+    ASSERT_EQ(::chown(kept.c_str(), 65534, 65534), 0);
+    ::chmod(kept.c_str(), 0444);
+    for (const char* option : {"--csv=", "--tlm="}) {
+        const Outcome outcome = ws.runAs(unprivileged(), {option + kept, capture});
+        EXPECT_EQ(outcome.status, 1) << option;
+        EXPECT_TRUE(says(outcome.err, "skarna-decode: cannot write " + kept + ": Permission denied")) << outcome.err;
+        EXPECT_EQ(readWhole(kept), "a reference export\r\n") << option;
+    }
+}
+
+// Root writing over a user's export leaves it the user's, readable to them.
+TEST_F(WithoutPermissions, AReplacedFileKeepsItsOwnerAndMode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    const std::string capture = ws.put("pass.kss", kissBeacons(3));
+    const std::string earlier = ws.put("theirs.csv", "their export\r\n");
+    ASSERT_EQ(::chown(earlier.c_str(), 65534, 65534), 0);
+    ::chmod(earlier.c_str(), 0640);
+    ASSERT_EQ(ws.run({"--csv=" + earlier, capture}).status, 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(earlier.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_NE(readWhole(earlier), "their export\r\n");
+}
+
 }  // namespace
 }  // namespace skarna
