@@ -87,8 +87,14 @@ std::string headerRefusal(const std::string& path, std::int64_t fileSize) {
     }
     std::int64_t pageSize = bigEndian(&header[16], 2);
     if (pageSize == 1) pageSize = 65536;
-    const bool pageCountValid = bigEndian(&header[92], 4) == bigEndian(&header[96], 4);
+    // The header's page count holds when the change counter (offset 24) equals
+    // the number it was written with (offset 92). While a write-ahead log is
+    // carried over into the file, the first page may already count pages not
+    // yet written: a file beside its log is not judged by it.
     const std::int64_t pageCount = bigEndian(&header[28], 4);
+    struct stat log {};
+    const bool logPending = ::stat((path + "-wal").c_str(), &log) == 0 && log.st_size > 0;
+    const bool pageCountValid = pageCount > 0 && bigEndian(&header[24], 4) == bigEndian(&header[92], 4) && !logPending;
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return "is a damaged archive (page size)";
     if (fileSize % pageSize != 0) {
         return "is a truncated archive (" + std::to_string(fileSize) + " bytes, not a whole number of " +

@@ -58,13 +58,16 @@ TEST(ArchiveFile, ForeignDamagedAndNewerFilesAreRefusedAndLeftAsTheyWere) {
     const struct {
         const char* name;
         std::string path;
-        const char* says;
+        std::string says;
     } cases[] = {
         {"text file", folder.put("notes.db", "just some text\n"), "not an SQLite database"},
         {"empty file", folder.put("empty.db", ""), "empty file"},
         {"another program's database", sqliteFile(folder.at("other.db"), "CREATE TABLE t (x); INSERT INTO t VALUES (1);"),
          "another program"},
         {"truncated archive", folder.put("cut.db", bytes.substr(0, bytes.size() - 5000)), "truncated"},
+        // Cut at a page boundary it once passed for merely damaged.
+        {"truncated at a page", folder.put("cut-page.db", bytes.substr(0, bytes.size() - 16384)),
+         "is a truncated archive (" + std::to_string(bytes.size() - 16384) + " bytes of " + std::to_string(bytes.size()) + ")"},
         {"damaged page", folder.put("damaged.db", damagedPage), "damaged"},
         {"newer schema", folder.put("newer.db", newer), "newer version (schema 3"},
         {"directory", folder.path(), "directory"},
