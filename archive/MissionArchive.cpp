@@ -267,13 +267,13 @@ ArchiveOpening MissionArchive::open(const std::string& path, ArchiveAccess acces
     try {
         return openAs(path, 0);
     } catch (const SqliteError& error) {
-        // On read-only media, or in a folder this user cannot write, SQLite
-        // cannot make the -shm file that WAL mode reads through; a closed
-        // archive (no log beside it) is then read in place.
+        // On read-only media, in a folder this user cannot write, or on a full
+        // disk, SQLite cannot make the -shm file that WAL mode reads through; a
+        // closed archive (no log beside it) is then read in place.
         // The file itself, past any link: its log lies beside it, not beside the link.
         const int code = error.code() & 0xFF;
         char file[PATH_MAX];
-        if (access == ArchiveAccess::Read && (code == SQLITE_CANTOPEN || code == SQLITE_READONLY) &&
+        if (access == ArchiveAccess::Read && (code == SQLITE_CANTOPEN || code == SQLITE_READONLY || code == SQLITE_IOERR) &&
             ::realpath(path.c_str(), file) && !hasWriteAheadLog(file)) {
             try {
                 return openAs(immutableUri(file), SQLITE_OPEN_URI);

@@ -1,11 +1,22 @@
 #include "archive/SqliteConnection.h"
 
+#include <cstring>
+
 namespace skarna {
 namespace {
 
-[[noreturn]] void fail(sqlite3* db, int code) {
-    throw SqliteError(code, db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+// SQLite's words, and for a failure of the file system the system's reason
+// ("disk I/O error: No space left on device").
+std::string failureText(sqlite3* db, int code) {
+    std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    const int primary = code & 0xFF;
+    if (db && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL)) {
+        if (const int error = sqlite3_system_errno(db); error != 0) text += std::string(": ") + std::strerror(error);
+    }
+    return text;
 }
+
+[[noreturn]] void fail(sqlite3* db, int code) { throw SqliteError(code, failureText(db, code)); }
 
 }  // namespace
 
@@ -16,7 +27,7 @@ SqliteConnection::SqliteConnection(const std::string& path, int flags) {
     const std::string name = !uriAsked && path.rfind("file:", 0) == 0 ? "./" + path : path;
     const int code = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
     if (code != SQLITE_OK) {
-        const std::string text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+        const std::string text = failureText(db_, code);
         sqlite3_close_v2(db_);
         db_ = nullptr;
         throw SqliteError(code, text);

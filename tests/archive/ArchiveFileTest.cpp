@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "ArchiveFixtures.h"
+#include "support/FileSizeLimit.h"
 #include "archive/ArchiveImport.h"
 #include "archive/ArchiveSchema.h"
 
@@ -114,6 +115,23 @@ TEST(ArchiveFile, ReadOnlyArchiveIsReadButNotWritten) {
     ArchiveReader reader(*archive);
     EXPECT_EQ(reader.overview().frames, 3);
     archive.reset();
+    EXPECT_EQ(contentOf(path), before);
+}
+
+// On a full disk SQLite cannot make the -shm file it reads through: a closed
+// archive was then refused ("disk I/O error") until space was freed. A file
+// size limit refuses the -shm file as a full disk does.
+TEST(ArchiveFile, AClosedArchiveIsReadOnAFullDisk) {
+    const test::ArchiveFolder where;
+    const std::string path = closedArchive(where);
+    const std::string before = contentOf(path);
+    {
+        const test::FileSizeLimit full(1);
+        const ArchiveOpening reading = MissionArchive::open(path, ArchiveAccess::Read);
+        ASSERT_NE(reading.archive, nullptr) << reading.refusal;
+        ArchiveReader reader(*reading.archive);
+        EXPECT_EQ(reader.overview().frames, 3);
+    }
     EXPECT_EQ(contentOf(path), before);
 }
 
