@@ -1,12 +1,15 @@
 #include "app/window/ChartRenderer.h"
 
+#include <QBuffer>
 #include <QEvent>
+#include <QFile>
 #include <QFontMetrics>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgGenerator>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <QToolTip>
 #include <algorithm>
@@ -489,21 +492,34 @@ int ChartRenderer::recordAt(const QPoint& position) const {
     return row > 0 ? recordOfRow(*content_, row) : 0;
 }
 
-bool ChartRenderer::saveChart(const QString& path) const {
-    const QString extension = QFileInfo(path).suffix().toLower();
-    if (extension == QLatin1String("pdf")) return plot_->savePdf(path);
-    if (extension == QLatin1String("svg")) {
+QByteArray ChartRenderer::chartFile(const QString& extension) const {
+    const QString kind = extension.toLower();
+    QByteArray bytes;
+    if (kind == QLatin1String("pdf")) {
+        // The chart's own PDF writer takes a file's name: it writes a file of
+        // its own, which is read back.
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("chart.pdf"));
+        QFile file(path);
+        if (!folder.isValid() || !plot_->savePdf(path) || !file.open(QIODevice::ReadOnly)) return {};
+        return file.readAll();
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (kind == QLatin1String("svg")) {
         QSvgGenerator svg;
-        svg.setFileName(path);
+        svg.setOutputDevice(&buffer);
         svg.setSize(plot_->size());
         svg.setViewBox(QRect(QPoint(0, 0), plot_->size()));
         svg.setTitle(plot_->window()->windowTitle());
         QCPPainter painter;
-        if (!painter.begin(&svg)) return false;
+        if (!painter.begin(&svg)) return {};
         plot_->toPainter(&painter, plot_->width(), plot_->height());
-        return painter.end();
+        if (!painter.end()) return {};
+        return bytes;
     }
-    return plot_->savePng(path, 0, 0, 2.0);
+    if (!plot_->toPixmap(0, 0, 2.0).save(&buffer, "PNG")) return {};
+    return bytes;
 }
 
 QPixmap ChartRenderer::image() const { return plot_->toPixmap(); }

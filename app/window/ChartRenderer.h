@@ -61,8 +61,9 @@ public:
     int recordAt(const QPoint& position) const;
     // The whole chart in view again, after zooming and panning.
     void resetZoom();
-    // Writes the chart as PNG, SVG or PDF, by the path's extension.
-    bool saveChart(const QString& path) const;
+    // The chart as the bytes of a PNG, SVG or PDF file, by the extension
+    // ("png", "svg", "pdf"; any other gives PNG); empty when it cannot be drawn.
+    QByteArray chartFile(const QString& extension) const;
     QPixmap image() const;
     bool hasData() const { return rows_ > 0; }
     // Rows to be placed by their time, none of which has one: nothing is drawn.

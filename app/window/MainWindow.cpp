@@ -45,6 +45,7 @@
 #include "app/window/WindowFonts.h"
 #include "app/window/WindowSettings.h"
 #include "core/ChannelGroup.h"
+#include "export/ExportFile.h"
 #include "viewer/ChannelChart.h"
 #include "viewer/RecordBrowser.h"
 
@@ -841,8 +842,30 @@ void MainWindow::saveChartCommand() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     fitDialogIntoScreen(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const QString path = dialog.selectedFiles().constFirst();
-    session_.view.Text4 = logicPath(path) + (chart1_->saveChart(path) ? " has been written" : " could not be written");
+    saveChartTo(dialog.selectedFiles().constFirst());
+}
+
+void MainWindow::saveChartTo(const QString& path) {
+    const std::string target = logicPath(path);
+    // Written as the exports are: whole or not at all, never over a capture of the batch.
+    const ExportTarget exportTarget = session_.exportTarget();
+    std::vector<std::string> inputs = exportTarget.batchInputs;
+    inputs.push_back(exportTarget.inputPath);
+    if (std::any_of(inputs.begin(), inputs.end(), [&](const std::string& input) { return sameFile(target, input); })) {
+        session_.view.Text4 = target + " could not be written: it is a capture file of the batch";
+        showView();
+        return;
+    }
+    const QByteArray bytes = chart1_->chartFile(QFileInfo(path).suffix());
+    if (bytes.isEmpty()) {
+        session_.view.Text4 = target + " could not be written: the chart could not be drawn";
+        showView();
+        return;
+    }
+    ReplacingFile file(target);
+    file.writeEncoded(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const bool written = file.commit();
+    session_.view.Text4 = target + (written ? " has been written" : " could not be written: " + file.failureReason());
     showView();
 }
 

@@ -65,6 +65,10 @@ public:
     // An archive, as if chosen by File > "Open Archive…". False when refused
     // (the reason shown in a message box and the status line).
     bool openArchive(const QString& path);
+    // The chart written to a path, as "Save chart as..." writes it after its
+    // dialog: whole or not at all, never over a capture file of the batch; the
+    // status line says how it went.
+    void saveChartTo(const QString& path);
 
     // The controls, by their names.
     QWidget* clientArea() const { return client_; }

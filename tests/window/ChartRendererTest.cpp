@@ -336,20 +336,16 @@ TEST_F(ChartRendererTest, MoreBarsThanPixelsAreDrawnAsLinesUpFromZeroThatWidenWh
     EXPECT_GE(bars->pen().widthF(), 0.8 * plot.axisRect()->width() / 10 - 1);
 }
 
-TEST_F(ChartRendererTest, SavesTheChartAsPngSvgAndPdf) {
+TEST_F(ChartRendererTest, DrawsTheChartAsPngSvgAndPdf) {
     renderer.show(content(20, 1, ChartKind::Bar), '.');
-    QTemporaryDir folder;
     struct Case {
-        const char* name;
+        const char* extension;
         QByteArray start;
     };
-    for (const Case& c : {Case{"chart.png", "\x89PNG"}, Case{"chart.svg", "<?xml"}, Case{"chart.pdf", "%PDF"}}) {
-        SCOPED_TRACE(c.name);
-        const QString path = folder.filePath(c.name);
-        ASSERT_TRUE(renderer.saveChart(path));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(file.read(c.start.size()) == c.start);
+    for (const Case& c : {Case{"png", "\x89PNG"}, Case{"PNG", "\x89PNG"}, Case{"svg", "<?xml"}, Case{"pdf", "%PDF"}}) {
+        SCOPED_TRACE(c.extension);
+        const QByteArray bytes = renderer.chartFile(c.extension);
+        EXPECT_TRUE(bytes.startsWith(c.start)) << bytes.left(16).toStdString();
     }
 }
 

@@ -1,7 +1,10 @@
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 
 #include "WindowFixture.h"
+#include "support/FileSizeLimit.h"
 
 namespace skarna::test {
 namespace {
@@ -92,6 +95,44 @@ TEST_F(ExportTest, WithoutTheConverterTheWindowWritesThePngItselfAndSaysSo) {
     const QImage picture(png);
     ASSERT_FALSE(picture.isNull()) << png.toStdString();
     EXPECT_EQ(picture.size(), window->clientArea()->size());
+}
+
+// "Save chart as..." once wrote the file in place: a failed write left half
+// a picture where an earlier one had been, and a capture of the batch could be
+// named as the chart's file.
+TEST_F(ExportTest, TheChartIsSavedWholeOrNotAtAllAndNeverOverACapture) {
+    openWindow();
+    loadSample();
+    QTemporaryDir folder;
+    const QString chart = folder.filePath("chart.png");
+    window->saveChartTo(chart);
+    EXPECT_EQ(window->Text4()->toolTip(), chart + " has been written");
+    QFile written(chart);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(4) == "\x89PNG");
+    written.close();
+
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("an earlier chart");
+    written.close();
+    {
+        const FileSizeLimit full(1);
+        window->saveChartTo(chart);
+    }
+    EXPECT_EQ(window->Text4()->toolTip(), chart + " could not be written: File too large");
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "an earlier chart");
+    written.close();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"chart.png"});
+
+    const QString capture = QString::fromStdString(this->capture->path());
+    const QByteArray before = [&] { QFile f(capture); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    window->saveChartTo(capture);
+    EXPECT_TRUE(window->Text4()->toolTip().endsWith("could not be written: it is a capture file of the batch"))
+        << window->Text4()->toolTip().toStdString();
+    QFile kept(capture);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
 }
 
 TEST_F(ExportTest, ConfIniHidesTheScreenshotButton) {
