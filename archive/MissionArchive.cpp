@@ -1,5 +1,6 @@
 #include "archive/MissionArchive.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -7,7 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,10 +137,38 @@ void configure(SqliteConnection& db, ArchiveAccess access) {
     }
 }
 
+// The temporary name of an archive being made by process `pid`.
+std::string buildingName(const std::string& path, pid_t pid) { return path + ".new-" + std::to_string(pid); }
+
+// A program killed while it made the archive (SIGKILL, a power cut) left its
+// half-made file, and its log, beside the path: those of processes that no
+// longer run are removed.
+void removeLeftBuildings(const std::string& path) {
+    const std::string folder = folderOf(path);
+    const std::string prefix = fileNameOf(path) + ".new-";
+    DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!listing) return;
+    std::vector<std::string> left;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix)) continue;
+        std::string_view rest = name.substr(prefix.size());
+        for (const std::string_view log : {"-wal", "-shm"})
+            if (rest.ends_with(log)) rest.remove_suffix(log.size());
+        if (rest.empty() || rest.size() > 9 || !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const auto pid = static_cast<pid_t>(std::stol(std::string(rest)));
+        if (::kill(pid, 0) != 0 && errno == ESRCH) left.emplace_back(name);
+    }
+    ::closedir(listing);
+    for (const std::string& name : left) ::unlink((folder.empty() ? name : folder + "/" + name).c_str());
+}
+
 // Creates the archive under a temporary name beside the path and moves it into
 // place only when it is complete; an existing file is never replaced.
 std::string createArchive(const std::string& path) {
-    const std::string building = path + ".new-" + std::to_string(::getpid());
+    removeLeftBuildings(path);
+    const std::string building = buildingName(path, ::getpid());
     ::unlink(building.c_str());
     // A stop signal meanwhile takes the half-made file with it, and the log
     // that the switch to WAL makes beside it.

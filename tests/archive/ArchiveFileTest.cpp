@@ -100,6 +100,24 @@ TEST(ArchiveFile, MissingFileIsCreatedForWritingOnlyAndReadBack) {
     EXPECT_EQ(reader.overview().frames, 3);
 }
 
+// A program killed while it made the archive leaves its half-made file; the
+// next one to make it removes those of processes that no longer run.
+TEST(ArchiveFile, HalfMadeArchivesOfEndedProcessesAreRemoved) {
+    const test::ArchiveFolder where;
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string left = where.path() + ".new-" + std::to_string(ended);
+    const std::string running = where.path() + ".new-1";  // init runs as long as the system does
+    for (const std::string& file : {left, left + "-wal", running, where.folder().at("other.db.new-" + std::to_string(ended))}) {
+        std::ofstream(file, std::ios::binary) << "half";
+    }
+    ASSERT_NE(where.open(ArchiveAccess::Write), nullptr);
+    EXPECT_EQ(where.folder().names(),
+              (std::vector<std::string>{"mission.db", "mission.db.new-1", "other.db.new-" + std::to_string(ended)}));
+}
+
 TEST(ArchiveFile, ReadOnlyArchiveIsReadButNotWritten) {
     const test::ArchiveFolder where;
     const std::string path = closedArchive(where);
