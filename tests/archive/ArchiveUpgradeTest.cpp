@@ -9,9 +9,12 @@
 #include "archive/ArchiveSchema.h"
 #include "archive/FrameHash.h"
 #include "archive/SqliteConnection.h"
+#include "support/FileContents.h"
 
 namespace skarna {
 namespace {
+
+using test::readWhole;
 
 using test::numberedFrame;
 using test::PASS_START_MS;
@@ -81,11 +84,6 @@ std::string version1Archive(const test::ArchiveFolder& where) {
     return where.path();
 }
 
-std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string receptionsText(ArchiveReader& reader, std::int64_t frameId) {
     std::string text;
     for (const Reception& r : reader.receptionsOf(frameId)) {
@@ -115,7 +113,7 @@ void expectVersion1Content(ArchiveReader& reader) {
 TEST(ArchiveUpgrade, Version1ArchiveIsReadAsItIsAndLeftUnchanged) {
     const test::ArchiveFolder where;
     const std::string path = version1Archive(where);
-    const std::string before = contentOf(path);
+    const std::string before = readWhole(path);
 
     auto archive = where.open(ArchiveAccess::Read);
     ASSERT_NE(archive, nullptr);
@@ -123,7 +121,7 @@ TEST(ArchiveUpgrade, Version1ArchiveIsReadAsItIsAndLeftUnchanged) {
     ArchiveReader reader(*archive);
     expectVersion1Content(reader);
     archive.reset();
-    EXPECT_EQ(contentOf(path), before);
+    EXPECT_EQ(readWhole(path), before);
 }
 
 TEST(ArchiveUpgrade, Version1ArchiveOpenedForWritingIsConvertedAndKeepsEveryReception) {

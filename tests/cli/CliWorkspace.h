@@ -15,18 +15,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/FileContents.h"
 #include "support/TempFolder.h"
 
 extern char** environ;
 
 namespace skarna::test {
-
-inline std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 struct Outcome {
     int status = -1;

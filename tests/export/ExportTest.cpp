@@ -18,6 +18,7 @@
 #include "export/ExportFile.h"
 #include "export/TlmReportWriter.h"
 #include "support/FakePlatform.h"
+#include "support/FileContents.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 #include "viewer/ChannelCatalogue.h"
@@ -25,14 +26,9 @@
 namespace skarna {
 namespace {
 
-using test::FileSizeLimit;
+using test::readWhole;
 
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using test::FileSizeLimit;
 
 std::string golden(const std::string& name) {
     return readWhole(std::string(SKARNA_SOURCE_DIR) + "/tests/export/golden/" + name);

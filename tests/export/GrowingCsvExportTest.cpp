@@ -18,6 +18,7 @@
 #include "export/CsvExporter.h"
 #include "export/GrowingCsvExport.h"
 #include "intake/LiveCaptureReader.h"
+#include "support/FileContents.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 #include "viewer/ChannelCatalogue.h"
@@ -25,12 +26,9 @@
 namespace skarna {
 namespace {
 
-using test::FileSizeLimit;
+using test::readWhole;
 
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::FileSizeLimit;
 
 std::string source(const std::string& relativePath) { return readWhole(std::string(SKARNA_SOURCE_DIR) + "/" + relativePath); }
 

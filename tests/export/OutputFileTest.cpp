@@ -11,19 +11,15 @@
 
 #include "export/ExportFile.h"
 #include "export/TextEncoding.h"
+#include "support/FileContents.h"
 #include "support/TempFolder.h"
 
 namespace skarna {
 namespace {
 
-namespace fs = std::filesystem;
+using test::readWhole;
 
-std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+namespace fs = std::filesystem;
 
 bool writeWhole(const std::string& path, const std::string& text, std::string* reason = nullptr,
                 TextEncoding encoding = TextEncoding::Latin1) {
@@ -56,7 +52,7 @@ TEST_F(OutputFiles, ALinkIsWrittenThroughAndStaysALink) {
         fs::create_symlink(c.pointsTo, c.link);
         ASSERT_TRUE(writeWhole(c.link, c.name));
         EXPECT_TRUE(fs::is_symlink(c.link));
-        EXPECT_EQ(contentOf(target), c.name);
+        EXPECT_EQ(readWhole(target), c.name);
     }
     // The temporary file was made, and renamed, in the target's folder.
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"absolute.csv", "real", "relative.csv", "twice.csv"}));
@@ -67,7 +63,7 @@ TEST_F(OutputFiles, ALinkToAFileNotYetThereCreatesIt) {
     fs::create_symlink("later.csv", folder.at("link.csv"));
     ASSERT_TRUE(writeWhole(folder.at("link.csv"), "new"));
     EXPECT_TRUE(fs::is_symlink(folder.at("link.csv")));
-    EXPECT_EQ(contentOf(folder.at("later.csv")), "new");
+    EXPECT_EQ(readWhole(folder.at("later.csv")), "new");
 }
 
 TEST_F(OutputFiles, FailuresSayTheirReason) {
@@ -153,7 +149,7 @@ TEST(TextEncodings, Utf8WritesEachLatin1CharacterAsItsTwoBytes) {
 
 TEST_F(OutputFiles, TheFileIsWrittenInItsEncoding) {
     ASSERT_TRUE(writeWhole(folder.at("u.csv"), "\xB5T", nullptr, TextEncoding::Utf8));
-    EXPECT_EQ(contentOf(folder.at("u.csv")), "\xC2\xB5T");
+    EXPECT_EQ(readWhole(folder.at("u.csv")), "\xC2\xB5T");
 }
 
 }  // namespace

@@ -10,20 +10,16 @@
 #include "app/ExportCommands.h"
 #include "export/ScreenshotSaver.h"
 #include "support/FakePlatform.h"
+#include "support/FileContents.h"
 #include "support/FileSizeLimit.h"
 
 namespace skarna {
 namespace {
 
+using test::readWhole;
+
 using test::FakePlatform;
 using ImageFormat = ScreenCapture::ImageFormat;
-
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 TEST(PicturePath, ImagePathThenTheCaptureNameWithoutItsExtension) {
     struct Case {

@@ -11,17 +11,13 @@
 #include "WindowFixture.h"
 #include "app/window/ChartRenderer.h"
 #include "app/window/PathText.h"
+#include "support/FileContents.h"
 #include "support/TempFolder.h"
 
 namespace skarna::test {
 namespace {
 
 std::string csvLine(const std::string& time, const TelemetryFrame& frame) { return time + "|" + hexText(frame) + "\r\n"; }
-
-std::string readWhole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 class RegressionTest : public WindowTest {
 protected:
