@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 #include <vector>
 #include <dirent.h>
@@ -66,6 +67,13 @@ std::string upgrade(SqliteConnection& db, int& version) {
     return {};
 }
 
+// Whether a write-ahead log with frames lies beside the archive: reading in
+// place would not see what it holds.
+bool hasWriteAheadLog(const std::string& path) {
+    struct stat info {};
+    return ::stat((path + "-wal").c_str(), &info) == 0 && info.st_size > 0;
+}
+
 // What the first 100 bytes of the file say, checked before SQLite opens it, so
 // that SQLite never touches (and WAL mode never converts) a file that is not ours.
 std::string headerRefusal(const std::string& path, std::int64_t fileSize) {
@@ -97,8 +105,9 @@ std::string headerRefusal(const std::string& path, std::int64_t fileSize) {
     // carried over into the file, the first page may already count pages not
     // yet written: a file beside its log is not judged by it.
     const std::int64_t pageCount = bigEndian(&header[28], 4);
-    struct stat log {};
-    const bool logPending = ::stat((path + "-wal").c_str(), &log) == 0 && log.st_size > 0;
+    // The log lies beside the file itself, past any link.
+    char file[PATH_MAX];
+    const bool logPending = hasWriteAheadLog(::realpath(path.c_str(), file) ? std::string(file) : path);
     const bool pageCountValid = pageCount > 0 && bigEndian(&header[24], 4) == bigEndian(&header[92], 4) && !logPending;
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return "is a damaged archive (page size)";
     if (fileSize % pageSize != 0) {
@@ -137,31 +146,56 @@ void configure(SqliteConnection& db, ArchiveAccess access) {
     }
 }
 
-// The temporary name of an archive being made by process `pid`.
-std::string buildingName(const std::string& path, pid_t pid) { return path + ".new-" + std::to_string(pid); }
+// The hidden name beside the path under which process `pid` makes the archive:
+// ".mission.db.building-4242".
+std::string buildingName(const std::string& path, pid_t pid) {
+    const std::string folder = folderOf(path);
+    const std::string name = "." + fileNameOf(path) + ".building-" + std::to_string(pid);
+    return folder.empty() ? name : (folder == "/" ? folder : folder + "/") + name;
+}
 
-// A program killed while it made the archive (SIGKILL, a power cut) left its
-// half-made file, and its log, beside the path: those of processes that no
-// longer run are removed.
+// A file that a program killed while making the archive left (SIGKILL, a
+// power cut): under the name that process used, which no longer runs, begun
+// as an archive of this program, and untouched for long enough that no
+// program elsewhere sharing the folder is still making it.
+bool isLeftBuilding(const std::string& path, pid_t pid) {
+    constexpr time_t QUIET_SECONDS = 10 * 60;
+    if (::kill(pid, 0) == 0 || errno != ESRCH) return false;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || ::time(nullptr) - info.st_mtime < QUIET_SECONDS) {
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::array<unsigned char, HEADER_SIZE> header{};
+    const ssize_t got = ::pread(fd, header.data(), header.size(), 0);
+    ::close(fd);
+    return got == static_cast<ssize_t>(HEADER_SIZE) && std::memcmp(header.data(), SQLITE_MAGIC, 16) == 0 &&
+           bigEndian(&header[68], 4) == static_cast<std::uint32_t>(ARCHIVE_APPLICATION_ID);
+}
+
+// Removes the half-made archives (and their logs) that programs killed while
+// making the archive at `path` left beside it.
 void removeLeftBuildings(const std::string& path) {
     const std::string folder = folderOf(path);
-    const std::string prefix = fileNameOf(path) + ".new-";
+    const std::string prefix = "." + fileNameOf(path) + ".building-";
     DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!listing) return;
-    std::vector<std::string> left;
+    std::vector<pid_t> pids;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string_view name = entry->d_name;
         if (!name.starts_with(prefix)) continue;
-        std::string_view rest = name.substr(prefix.size());
-        for (const std::string_view log : {"-wal", "-shm"})
-            if (rest.ends_with(log)) rest.remove_suffix(log.size());
-        if (rest.empty() || rest.size() > 9 || !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        const std::string_view digits = name.substr(prefix.size());
+        if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
-        const auto pid = static_cast<pid_t>(std::stol(std::string(rest)));
-        if (::kill(pid, 0) != 0 && errno == ESRCH) left.emplace_back(name);
+        pids.push_back(static_cast<pid_t>(std::stol(std::string(digits))));
     }
     ::closedir(listing);
-    for (const std::string& name : left) ::unlink((folder.empty() ? name : folder + "/" + name).c_str());
+    for (const pid_t pid : pids) {
+        const std::string building = buildingName(path, pid);
+        if (!isLeftBuilding(building, pid)) continue;
+        for (const char* part : {"-wal", "-shm", ""}) ::unlink((building + part).c_str());
+    }
 }
 
 // Creates the archive under a temporary name beside the path and moves it into
@@ -243,13 +277,6 @@ std::string immutableUri(const std::string& absolutePath) {
         }
     }
     return uri + "?immutable=1";
-}
-
-// Whether a write-ahead log with frames lies beside the archive: reading in
-// place would not see what it holds.
-bool hasWriteAheadLog(const std::string& path) {
-    struct stat info {};
-    return ::stat((path + "-wal").c_str(), &info) == 0 && info.st_size > 0;
 }
 
 }  // namespace

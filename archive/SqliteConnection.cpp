@@ -10,7 +10,8 @@ namespace {
 std::string failureText(sqlite3* db, int code) {
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     const int primary = code & 0xFF;
-    if (db && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL)) {
+    // SQLite keeps the system's error of these two only.
+    if (db && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN)) {
         if (const int error = sqlite3_system_errno(db); error != 0) text += std::string(": ") + std::strerror(error);
     }
     return text;

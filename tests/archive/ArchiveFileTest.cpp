@@ -100,22 +100,57 @@ TEST(ArchiveFile, MissingFileIsCreatedForWritingOnlyAndReadBack) {
     EXPECT_EQ(reader.overview().frames, 3);
 }
 
+// While a write-ahead log waits to be carried over, the header may count
+// pages the file does not hold yet: the file is then not judged by it. The log
+// lies beside the file, not beside a link to it; through a link the archive
+// was once refused as truncated where its own path was opened.
+TEST(ArchiveFile, ALinkedArchiveIsJudgedByTheLogBesideItsFile) {
+    const test::ArchiveFolder where;
+    const std::string bytes = contentOf(closedArchive(where));
+    const std::string ahead = where.folder().put("ahead.db", bytes.substr(0, bytes.size() - 16384));
+    where.folder().put("ahead.db-wal", "a log waiting to be carried over");
+    const std::string link = where.folder().at("link.db");
+    std::filesystem::create_symlink(ahead, link);
+    const ArchiveOpening direct = MissionArchive::open(ahead, ArchiveAccess::Read);
+    const ArchiveOpening linked = MissionArchive::open(link, ArchiveAccess::Read);
+    EXPECT_EQ(direct.refusal.find("truncated"), std::string::npos) << direct.refusal;
+    EXPECT_EQ(linked.refusal.find("truncated"), std::string::npos) << linked.refusal;
+    EXPECT_EQ(linked.archive != nullptr, direct.archive != nullptr);
+}
+
 // A program killed while it made the archive leaves its half-made file; the
-// next one to make it removes those of processes that no longer run.
+// next one to make it removes those that are surely left: of a process that no
+// longer runs, begun as an archive, untouched for ten minutes. Anything else of
+// a like name stays.
 TEST(ArchiveFile, HalfMadeArchivesOfEndedProcessesAreRemoved) {
+    const test::ArchiveFolder source;
+    const std::string archiveBytes = contentOf(closedArchive(source));
     const test::ArchiveFolder where;
     const pid_t ended = ::fork();
     if (ended == 0) ::_exit(0);
     ASSERT_GT(ended, 0);
     ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
-    const std::string left = where.path() + ".new-" + std::to_string(ended);
-    const std::string running = where.path() + ".new-1";  // init runs as long as the system does
-    for (const std::string& file : {left, left + "-wal", running, where.folder().at("other.db.new-" + std::to_string(ended))}) {
-        std::ofstream(file, std::ios::binary) << "half";
-    }
+    const std::string endedName = ".mission.db.building-" + std::to_string(ended);
+    const auto put = [&](const std::string& name, const std::string& bytes, bool old) {
+        const std::string file = where.folder().put(name, bytes);
+        if (old) std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    put(endedName, archiveBytes, true);
+    put(endedName + "-wal", "log", true);
+    put(".mission.db.building-1", archiveBytes, true);  // init runs as long as the system does
+    put(".other.db.building-" + std::to_string(ended), archiveBytes, true);
+    put("mission.db.new-20240310", "my own copy", true);
     ASSERT_NE(where.open(ArchiveAccess::Write), nullptr);
-    EXPECT_EQ(where.folder().names(),
-              (std::vector<std::string>{"mission.db", "mission.db.new-1", "other.db.new-" + std::to_string(ended)}));
+    EXPECT_EQ(where.folder().names(), (std::vector<std::string>{".mission.db.building-1", ".other.db.building-" + std::to_string(ended),
+                                                                "mission.db", "mission.db.new-20240310"}));
+
+    // Too recent, or not an archive: it may be another machine's, or the user's.
+    for (const bool recent : {true, false}) {
+        std::filesystem::remove(where.path());
+        put(endedName, recent ? archiveBytes : "not an archive", !recent);
+        ASSERT_NE(where.open(ArchiveAccess::Write), nullptr);
+        EXPECT_TRUE(where.folder().has(endedName)) << (recent ? "recent" : "not an archive");
+    }
 }
 
 TEST(ArchiveFile, ReadOnlyArchiveIsReadButNotWritten) {
@@ -149,6 +184,10 @@ TEST(ArchiveFile, AClosedArchiveIsReadOnAFullDisk) {
         ASSERT_NE(reading.archive, nullptr) << reading.refusal;
         ArchiveReader reader(*reading.archive);
         EXPECT_EQ(reader.overview().frames, 3);
+        // Nothing can be added: the system's reason is named.
+        const ArchiveOpening writing = MissionArchive::open(path, ArchiveAccess::Write);
+        EXPECT_EQ(writing.archive, nullptr);
+        EXPECT_NE(writing.refusal.find("disk I/O error: File too large"), std::string::npos) << writing.refusal;
     }
     EXPECT_EQ(contentOf(path), before);
 }
