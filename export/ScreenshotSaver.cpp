@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 #include "core/Platform.h"
 #include "export/ExportFile.h"
@@ -45,13 +47,41 @@ FileState fileStateOf(const std::string& path) {
     return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
 }
 
+// An earlier picture moved aside under a hidden name in its folder while a new
+// one is made: it cannot pass for the new one, and it comes back unless a new
+// one took its place.
+class EarlierPicture {
+public:
+    explicit EarlierPicture(std::string path) : path_(std::move(path)) {
+        if (!fileStateOf(path_).exists) return;
+        const std::string folder = folderOf(path_);
+        const std::string name = "." + fileNameOf(path_) + ".earlier-" + std::to_string(::getpid());
+        aside_ = folder.empty() ? name : (folder == "/" ? folder : folder + "/") + name;
+        if (std::rename(path_.c_str(), aside_.c_str()) != 0) aside_.clear();
+    }
+    ~EarlierPicture() {
+        if (!aside_.empty()) std::rename(aside_.c_str(), path_.c_str());
+    }
+    EarlierPicture(const EarlierPicture&) = delete;
+    EarlierPicture& operator=(const EarlierPicture&) = delete;
+    // A new picture is in place: the earlier one goes.
+    void replaced() {
+        if (!aside_.empty()) std::remove(aside_.c_str());
+        aside_.clear();
+    }
+
+private:
+    std::string path_;
+    std::string aside_;
+};
+
 // Writes the canvas's picture to `path` as the exports are written: an earlier
 // picture is replaced only by a complete one. Returns why it failed, or nothing.
 std::optional<std::string> writePicture(const Platform& platform, const std::string& path, ScreenCapture::ImageFormat format) {
     const std::string bytes = platform.screen->canvasImage(format);
     if (bytes.empty()) return "the picture could not be made";
     ReplacingFile file(path);
-    file.write(bytes);
+    file.writeEncoded(bytes);
     if (file.commit()) return std::nullopt;
     return file.failureReason().empty() ? "the file could not be written" : file.failureReason();
 }
@@ -105,15 +135,18 @@ ScreenshotOutcome saveScreenshot(MainWindowView& view, const Platform& platform,
 
     // The converter gets the path as one argument, with no shell in between, so
     // blanks and shell characters in it are passed as they stand. A PNG of an
-    // earlier screenshot must not pass for this one, nor be lost when no new one
-    // comes: it counts as the converter's only when the converter changed it.
+    // earlier screenshot must not pass for this one (it is set aside while the
+    // converter runs, and where it cannot be, it counts only when changed), nor
+    // be lost when no new one comes.
     const std::string pngPath = withExtension(bmpPath, "png");
-    const FileState earlierPng = fileStateOf(pngPath);
+    EarlierPicture earlier(pngPath);
+    const FileState before = fileStateOf(pngPath);
     const std::vector<std::string> arguments = {"-out", "png", "-transpcolor", "240", "240", "240",
                                                 "-colors", "256", "-quiet", "-D", bmpPath};
     const auto converted = platform.programs->runToEnd(CONVERTER, arguments);
     const FileState png = fileStateOf(pngPath);
-    if (converted == ProgramStarter::Outcome::Finished && png.exists && !(png == earlierPng)) {
+    if (converted == ProgramStarter::Outcome::Finished && png.exists && !(png == before)) {
+        earlier.replaced();
         view.Text4 = pngPath + " converted and saved";
         return ScreenshotOutcome::SavedAndConverted;
     }
@@ -122,6 +155,7 @@ ScreenshotOutcome saveScreenshot(MainWindowView& view, const Platform& platform,
                                 : std::string(CONVERTER) + " wrote no PNG";
     const std::optional<std::string> pngFailure = writePicture(platform, pngPath, ScreenCapture::ImageFormat::Png);
     if (!pngFailure) {
+        earlier.replaced();
         view.Text4 = pngPath + " saved (" + why + "; the PNG was written without it)";
         return ScreenshotOutcome::SavedAndConverted;
     }

@@ -47,10 +47,11 @@ bool holdsSatnogsLine(std::string_view bytes) {
     return false;
 }
 
-// The export's header line: "time;" and the caption of each channel, each closed by ";".
+// The export's header line: "time;" and the caption of each channel, each
+// closed by ";", the first channel's "RF ID".
 bool startsWithExportHeader(std::string_view bytes) {
     const std::string_view line = bytes.substr(0, bytes.find('\n'));
-    return line.starts_with("time;") && std::count(line.begin(), line.end(), ';') == 1 + CHANNEL_COUNT;
+    return line.starts_with("time;RF ID;") && std::count(line.begin(), line.end(), ';') == 1 + CHANNEL_COUNT;
 }
 
 bool isText(std::string_view bytes) {

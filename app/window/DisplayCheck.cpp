@@ -1,10 +1,26 @@
 #include "app/window/DisplayCheck.h"
 
+#include <QList>
+
 namespace skarna::window {
 
 QString missingDisplayText(const QByteArray& qpaPlatform, const QByteArray& display, const QByteArray& waylandDisplay) {
-    // A platform chosen by name (offscreen, vnc, eglfs) needs neither variable.
-    if (!qpaPlatform.isEmpty() || !display.isEmpty() || !waylandDisplay.isEmpty()) return {};
+    // QT_QPA_PLATFORM names one platform or several to try in turn ("wayland;xcb").
+    // X11 (xcb) needs DISPLAY and Wayland WAYLAND_DISPLAY; a platform of its own
+    // (offscreen, vnc, eglfs) needs neither; without a name, either will do.
+    const QList<QByteArray> platforms = qpaPlatform.split(';');
+    for (const QByteArray& named : platforms) {
+        const QByteArray platform = named.split(':').constFirst().trimmed();
+        if (platform.isEmpty()) {
+            if (!display.isEmpty() || !waylandDisplay.isEmpty()) return {};
+        } else if (platform == "xcb") {
+            if (!display.isEmpty()) return {};
+        } else if (platform.startsWith("wayland")) {
+            if (!waylandDisplay.isEmpty()) return {};
+        } else {
+            return {};
+        }
+    }
     return QStringLiteral("skarna-viewer: no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY is set\n"
                           "(skarna-decode reads captures and writes the exports without a window)\n");
 }

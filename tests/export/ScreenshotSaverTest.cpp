@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/DecoderSession.h"
@@ -12,6 +14,7 @@
 #include "support/FakePlatform.h"
 #include "support/FileContents.h"
 #include "support/FileSizeLimit.h"
+#include "support/TempFolder.h"
 
 namespace skarna {
 namespace {
@@ -47,17 +50,14 @@ class Screenshot : public ::testing::Test {
 protected:
     void SetUp() override {
         fake.install(session->platform);
-        session->config.imagePath = std::string(::testing::TempDir());
-        if (session->config.imagePath.back() != '/') session->config.imagePath += '/';
+        session->config.imagePath = pictures.path() + "/";
         session->inputPath = "/caps/pass 1.kss";
     }
     std::string bmp() const { return session->config.imagePath + "pass 1.bmp"; }
     std::string png() const { return session->config.imagePath + "pass 1.png"; }
-    void TearDown() override {
-        std::remove(bmp().c_str());
-        std::remove(png().c_str());
-    }
 
+    // The pictures of each test in a folder of their own: the tests run side by side.
+    test::TempFolder pictures{"skarna-screenshot"};
     std::unique_ptr<DecoderSession> session = std::make_unique<DecoderSession>();
     FakePlatform fake;
 };
@@ -128,7 +128,6 @@ TEST_F(Screenshot, NeitherPictureEverNamesACaptureFileOfTheBatch) {
     EXPECT_EQ(readWhole(folder + "pass 1-screenshot.bmp"), "BM");
     EXPECT_EQ(readWhole(folder + "pass 1-screenshot.png"), "PNG");
     EXPECT_EQ(readWhole(session->inputPath), "capture");
-    for (const char* name : {"pass 1-screenshot.bmp", "pass 1-screenshot.png"}) std::remove((folder + name).c_str());
 }
 
 // A picture was once written in place: a full disk left half a BMP where a
@@ -173,11 +172,18 @@ TEST_F(Screenshot, AnEarlierPngStaysUntilANewOneReplacesIt) {
     EXPECT_EQ(readWhole(png()), "an earlier PNG");
     EXPECT_EQ(session->view.Text4, bmp() + " saved; nconvert wrote no PNG and " + png() +
                                        " could not be written: the picture could not be made");
-    // The converter writes one: the earlier PNG does not pass for it, the new one does.
+    // While the converter ran, the earlier PNG lay aside: a converter that
+    // writes no file over an existing one still gets its way.
+    const std::string aside = session->config.imagePath + ".pass 1.png.earlier-" + std::to_string(::getpid());
+    EXPECT_FALSE(std::filesystem::exists(aside));
+    // The converter writes one, also when it never overwrites a file: the
+    // earlier PNG does not pass for it, the new one does.
     fake.converterWritesPng = true;
+    fake.converterKeepsExistingFiles = true;
     screenshotCommand(*session);
     EXPECT_EQ(readWhole(png()), "PNG");
     EXPECT_EQ(session->view.Text4, png() + " converted and saved");
+    EXPECT_FALSE(std::filesystem::exists(aside));
 }
 
 TEST_F(Screenshot, BeforeAnyLoadThereIsNoPicture) {

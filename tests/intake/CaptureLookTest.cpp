@@ -31,9 +31,9 @@ TEST(CaptureLook, KissFramesSatnogsLinesTextOrOtherBytes) {
         CaptureLook look;
     };
     const std::string line = "2020-11-26 18:31:56|" + test::hexText(test::TelemetryFrame{}) + "||station\r\n";
-    std::string exportHeader = "time;";
-    for (int channel = 0; channel < CHANNEL_COUNT; ++channel) exportHeader += "caption;";
-    exportHeader += "\r\n";
+    std::string otherColumns = "time;";
+    for (int channel = 1; channel < CHANNEL_COUNT; ++channel) otherColumns += "caption;";
+    const std::string exportHeader = "time;RF ID;" + otherColumns.substr(5) + "\r\n";
     const Case cases[] = {
         {"empty", "", CaptureLook::Empty},
         {"a time frame", test::kissTimeFrame(1'606'400'000'000ULL), CaptureLook::KissFrames},
@@ -42,6 +42,7 @@ TEST(CaptureLook, KissFramesSatnogsLinesTextOrOtherBytes) {
         {"a SatNOGS export saved with a byte order mark", "\xEF\xBB\xBF" + line, CaptureLook::SatnogsLines},
         {"an export of this program", exportHeader + "2026-11-26 18:24:34.097 UTC;179;25274;\r\n", CaptureLook::OwnExport},
         {"another CSV file with a time column", "time;value;\r\n1;2;\r\n", CaptureLook::Text},
+        {"another CSV file of as many columns", otherColumns + "value;\r\n1;2;\r\n", CaptureLook::Text},
         {"text", "a shopping list\nmilk\n", CaptureLook::Text},
         // Random bytes hold FENDs too: they are not a KISS capture for that.
         {"noise with FENDs", noise(5000), CaptureLook::Binary},

@@ -1,6 +1,7 @@
 #include "support/FakePlatform.h"
 
 #include <cstdio>
+#include <fstream>
 
 namespace skarna::test {
 namespace {
@@ -78,7 +79,8 @@ ProgramStarter::Outcome FakePlatform::runToEnd(const std::string& program, const
     startedPrograms.push_back({program, arguments});
     if (converterWritesPng && !arguments.empty()) {
         const std::string& bmp = arguments.back();
-        writeMark(bmp.substr(0, bmp.rfind('.')) + ".png", "PNG");
+        const std::string png = bmp.substr(0, bmp.rfind('.')) + ".png";
+        if (!converterKeepsExistingFiles || !std::ifstream(png).good()) writeMark(png, "PNG");
     }
     return Outcome::Finished;
 }

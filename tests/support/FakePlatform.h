@@ -67,6 +67,8 @@ public:
     bool converterFound = true;
     // The converter writes the PNG beside the BMP it is given (its last argument).
     bool converterWritesPng = false;
+    // ... only where no file of that name is yet, as a converter that never overwrites.
+    bool converterKeepsExistingFiles = false;
     std::vector<StartedProgram> startedPrograms;
     int viewRefreshes = 0;
 };

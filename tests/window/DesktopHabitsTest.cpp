@@ -234,7 +234,9 @@ TEST(DisplayCheck, WithoutAWindowSystemTheProgramSaysSo) {
         bool refused;
     };
     for (const Case& c : {Case{"", "", "", true}, Case{"", ":0", "", false}, Case{"", "", "wayland-0", false},
-                          Case{"offscreen", "", "", false}}) {
+                          Case{"offscreen", "", "", false}, Case{"xcb", "", "", true}, Case{"xcb", "", "wayland-0", true},
+                          Case{"wayland", ":0", "", true}, Case{"wayland;xcb", ":0", "", false},
+                          Case{"vnc:size=800x600", "", "", false}}) {
         SCOPED_TRACE(std::string(c.platform) + "|" + c.display + "|" + c.wayland);
         const QString text = window::missingDisplayText(c.platform, c.display, c.wayland);
         EXPECT_EQ(!text.isEmpty(), c.refused);

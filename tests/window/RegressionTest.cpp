@@ -234,8 +234,8 @@ TEST_F(RegressionTest, FailedLoadsSayWhatHappened) {
     folder.put("noise.kss", std::string(3000, 'x'));
     folder.put("export.kss", csvLine("2020-11-26 10:00:01", beaconFrame(1)));
     folder.put("capture.csv", kissTimeFrame(1'606'400'000'000ULL));
-    std::string ownExport = "time;";
-    for (int channel = 0; channel < CHANNEL_COUNT; ++channel) ownExport += "caption;";
+    std::string ownExport = "time;RF ID;";
+    for (int channel = 1; channel < CHANNEL_COUNT; ++channel) ownExport += "caption;";
     folder.put("own-export.csv", ownExport + "\r\n2020-11-26 10:00:01.000 UTC;1;2;\r\n");
     // Random bytes, FENDs among them: not a KISS capture for that.
     std::mt19937 random(1);
