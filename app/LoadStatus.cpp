@@ -22,6 +22,9 @@ std::string likelyCause(const FileRead& read) {
     case CaptureLook::SatnogsLines:
         return readAsKiss ? "it looks like a SatNOGS export opened as a KISS capture: open it with \"Open SatNOGS CSV\""
                           : "not a SatNOGS export of Skarna-1, or only noise";
+    case CaptureLook::SatnogsLinesOtherTime:
+        return readAsKiss ? "it looks like a SatNOGS export opened as a KISS capture: open it with \"Open SatNOGS CSV\""
+                          : "its frames do not follow a 19-character time, as a SatNOGS export's do";
     case CaptureLook::OwnExport: return "it is a CSV export of this program, not a capture";
     case CaptureLook::Text:
         return readAsKiss ? "not a KISS capture of Skarna-1, or only noise" : "not a SatNOGS export of Skarna-1, or only noise";

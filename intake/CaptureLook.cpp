@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "core/ChannelTable.h"
@@ -28,23 +29,33 @@ bool startsWithKissFrame(std::string_view bytes) {
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 // "2020-11-26 18:31:56|86A240...||station": a time, "|" and nothing but hex
-// digits up to the next "|" or the line end.
-bool isSatnogsLine(std::string_view line) {
+// digits up to the next "|" or the line end. Returns where the "|" stands, or
+// npos for another line.
+std::size_t satnogsBarOf(std::string_view line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     const std::size_t bar = line.find('|');
-    if (bar == std::string_view::npos || bar == 0) return false;
+    if (bar == std::string_view::npos || bar == 0) return std::string_view::npos;
     const std::string_view hex = line.substr(bar + 1, line.find('|', bar + 1) - (bar + 1));
-    return hex.size() >= 2 && std::all_of(hex.begin(), hex.end(), isHexDigit);
+    return hex.size() >= 2 && std::all_of(hex.begin(), hex.end(), isHexDigit) ? bar : std::string_view::npos;
 }
 
-bool holdsSatnogsLine(std::string_view bytes) {
+// Where a SatNOGS export's frame starts: after 19 characters of time and "|".
+constexpr std::size_t SATNOGS_BAR = 19;
+
+// SatnogsLines when one of the first lines is a line of a SatNOGS export,
+// SatnogsLinesOtherTime when they are such lines with a time of another length.
+std::optional<CaptureLook> satnogsLookOf(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);  // a byte order mark
+    std::optional<CaptureLook> look;
     std::size_t start = 0;
     for (int line = 0; line < 4 && start < bytes.size(); ++line) {
         const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
-        if (isSatnogsLine(bytes.substr(start, end - start))) return true;
+        const std::size_t bar = satnogsBarOf(bytes.substr(start, end - start));
+        if (bar == SATNOGS_BAR) return CaptureLook::SatnogsLines;
+        if (bar != std::string_view::npos) look = CaptureLook::SatnogsLinesOtherTime;
         start = end + 1;
     }
-    return false;
+    return look;
 }
 
 // The export's header line: "time;" and the caption of each channel, each
@@ -75,7 +86,7 @@ CaptureLook captureLookOf(const std::string& path) {
     if (failed) return CaptureLook::Unreadable;
     if (bytes.empty()) return CaptureLook::Empty;
     if (startsWithKissFrame(bytes)) return CaptureLook::KissFrames;
-    if (holdsSatnogsLine(bytes)) return CaptureLook::SatnogsLines;
+    if (const auto satnogs = satnogsLookOf(bytes)) return *satnogs;
     if (startsWithExportHeader(bytes)) return CaptureLook::OwnExport;
     return isText(bytes) ? CaptureLook::Text : CaptureLook::Binary;
 }

@@ -11,6 +11,7 @@ enum class CaptureLook {
     Empty,
     KissFrames,    // starts with a KISS frame of a telemetry or time command
     SatnogsLines,  // one of its first lines is a time, "|" and hexadecimal digits
+    SatnogsLinesOtherTime,  // such lines, but with a time of another length than 19 characters
     OwnExport,     // a CSV export of this program: its header line names the channels
     Text,          // other text
     Binary,        // other bytes: noise, or another kind of file

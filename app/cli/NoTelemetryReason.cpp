@@ -13,6 +13,10 @@ std::string noTelemetryReason(CaptureLook look, CaptureKind readAs) {
     case CaptureLook::SatnogsLines:
         return readAsKiss ? "it looks like a SatNOGS CSV export: read it with --satnogs"
                           : "none of its lines carries a telemetry frame of 272 bytes";
+    case CaptureLook::SatnogsLinesOtherTime:
+        return readAsKiss ? "it looks like a SatNOGS CSV export: read it with --satnogs"
+                          : "its lines hold frames after a time that is not 19 characters long, where a SatNOGS "
+                            "export's frame starts (\"2026-11-29 09:41:20|...\")";
     case CaptureLook::OwnExport: return "it is a CSV export of skarna-decode or skarna-viewer, not a capture";
     case CaptureLook::Text:
         return readAsKiss ? "it is text, not a KISS capture"

@@ -44,7 +44,7 @@ void checkOutput(const OutputRequest& output, const char* option, bool readsStan
     const std::string& path = *output.path;
     if (!output.pathWasSeparateWord || path == STANDARD_STREAM || !isRegularFile(path)) return;
     const CaptureLook look = captureLookOf(path);
-    if (look == CaptureLook::KissFrames || look == CaptureLook::SatnogsLines) {
+    if (look == CaptureLook::KissFrames || look == CaptureLook::SatnogsLines || look == CaptureLook::SatnogsLinesOtherTime) {
         throw UsageError{std::string(option) + " " + path + " would write over " + path + ", which looks like a capture file. " +
                          "To read it, end the options before the files (" + option + " -- FILE...) or put " + option +
                          " after them; to write over it, give " + option + "=" + path + " and the FILEs to read"};

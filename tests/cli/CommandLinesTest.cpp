@@ -210,6 +210,14 @@ TEST_F(CommandLines, AFileWithoutTelemetryIsNamedWithTheLikelyReason) {
     ws.put("noise.bin", std::string("\x7f\x01\x02\x03\xff\xfe", 6));
     ws.put("times.kss", test::kissTimeFrame(FIRST_MILLIS));
     ASSERT_EQ(ws.run({"--csv=own.csv", "pass.kss"}).status, 0);
+    const std::string exportLines = readWhole(ws.at("pass.csv"));
+    std::string withMilliseconds;
+    for (std::size_t start = 0; start < exportLines.size();) {
+        const std::size_t end = std::min(exportLines.find('\n', start), exportLines.size() - 1) + 1;
+        withMilliseconds += exportLines.substr(start, 19) + ".000" + exportLines.substr(start + 19, end - start - 19);
+        start = end;
+    }
+    ws.put("milliseconds.csv", withMilliseconds);
     const Case cases[] = {
         {"an empty file", {"empty.kss"}, "empty.kss: no telemetry frame: the file is empty"},
         {"a SatNOGS export read as KISS", {"--kiss", "pass.csv"}, "it looks like a SatNOGS CSV export: read it with --satnogs"},
@@ -217,6 +225,8 @@ TEST_F(CommandLines, AFileWithoutTelemetryIsNamedWithTheLikelyReason) {
         {"a capture of time frames alone", {"times.kss"}, "its KISS frames hold no telemetry frame"},
         {"text read as KISS", {"notes.txt"}, "it is text, not a KISS capture"},
         {"noise read as KISS", {"noise.bin"}, "no KISS frame in it: noise, or not a capture"},
+        {"an export with times of milliseconds", {"milliseconds.csv"},
+         "milliseconds.csv: no telemetry frame: its lines hold frames after a time that is not 19 characters long"},
         {"an export of this program read back", {"own.csv"},
          "own.csv: no telemetry frame: it is a CSV export of skarna-decode or skarna-viewer, not a capture"},
     };

@@ -40,6 +40,7 @@ TEST(CaptureLook, KissFramesSatnogsLinesTextOrOtherBytes) {
         {"a telemetry frame", test::kissTelemetryFrame(test::TelemetryFrame{}), CaptureLook::KissFrames},
         {"a SatNOGS export", "timestamp|frame|station\r\n" + line, CaptureLook::SatnogsLines},
         {"a SatNOGS export saved with a byte order mark", "\xEF\xBB\xBF" + line, CaptureLook::SatnogsLines},
+        {"frame lines with times of milliseconds", "2020-11-26 18:31:56.123" + line.substr(19), CaptureLook::SatnogsLinesOtherTime},
         {"an export of this program", exportHeader + "2026-11-26 18:24:34.097 UTC;179;25274;\r\n", CaptureLook::OwnExport},
         {"another CSV file with a time column", "time;value;\r\n1;2;\r\n", CaptureLook::Text},
         {"another CSV file of as many columns", otherColumns + "value;\r\n1;2;\r\n", CaptureLook::Text},
