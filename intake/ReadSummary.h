@@ -19,7 +19,11 @@ struct ReadSummary {
     long long telemetryFrames = 0;  // frames handed to decodeTelemetryFrame
     long long otherFrames = 0;      // KISS frames that are neither time nor telemetry
     long long decodingFailed = 0;   // telemetry frames whose decoding ended at a failing step
-    long long linesNotUnderstood = 0;  // SatNOGS lines that do not carry 272 bytes
+    long long linesNotUnderstood = 0;  // SatNOGS lines that carry no telemetry frame
+    // Of those, lines whose frame is hex digits of another length than a
+    // telemetry frame's: frames cut short or run on. A header line, an empty
+    // line or other text is no damaged frame.
+    long long framesOfOtherLength = 0;
     // Unended text at the end of the input (never read), and KISS runs too
     // long for a frame length to count.
     long long framesCutOff = 0;
@@ -28,9 +32,8 @@ struct ReadSummary {
     // directory", ...); empty when it was read. In a batch, the first such reason.
     std::string failure;
 
-    // Frames that were damaged: decoding failed part-way, cut off or too long,
-    // or a line that carries no telemetry frame.
-    long long damagedFrames() const { return decodingFailed + framesCutOff + linesNotUnderstood; }
+    // Frames that were damaged: decoding failed part-way, cut off or too long.
+    long long damagedFrames() const { return decodingFailed + framesCutOff + framesOfOtherLength; }
 
     // For one file: whether it could be opened and read.
     bool opened() const { return failure.empty(); }
@@ -47,6 +50,7 @@ struct ReadSummary {
         otherFrames += other.otherFrames;
         decodingFailed += other.decodingFailed;
         linesNotUnderstood += other.linesNotUnderstood;
+        framesOfOtherLength += other.framesOfOtherLength;
         framesCutOff += other.framesCutOff;
         framesNotStored += other.framesNotStored;
         if (failure.empty()) failure = other.failure;

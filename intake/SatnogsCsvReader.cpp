@@ -260,17 +260,19 @@ void SatnogsCsvReader::takeLine(std::string_view line) {
     if (firstPlaced == 1) {
         buffer.frameLength = static_cast<std::int16_t>(std::min(byteCount, LONGEST_COUNTED_LINE));
         buffer.dumpExportPositions(stored);
-    } else if (byteCount == TELEMETRY_FRAME_SIZE) {
-        // The frame's own pairs were not placed; they are only looked at.
+    } else {
+        // The pairs of a telemetry frame's positions were not placed; they are only looked at.
         std::array<std::uint8_t, TELEMETRY_FRAME_SIZE + 1> unplaced;
         const std::size_t framePairs = std::min(wholePairs, static_cast<std::size_t>(TELEMETRY_FRAME_SIZE));
         allHex = allHex && placePairs(hexText.data(), 1, framePairs, unplaced.data());
     }
 
     // A frame is written in hex digits alone: text of the right length that
-    // holds anything else (a line of another kind of CSV file) is no frame.
+    // holds anything else (a line of another kind of CSV file) is no frame,
+    // and no damaged frame either (a header line, an empty line).
     if (byteCount != TELEMETRY_FRAME_SIZE || !allHex) {
         ++summary_.linesNotUnderstood;
+        if (allHex && !hexText.empty()) ++summary_.framesOfOtherLength;
         return;
     }
     ++summary_.telemetryFrames;

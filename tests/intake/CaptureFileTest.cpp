@@ -21,7 +21,7 @@ void PrintTo(const ReadSummary& s, std::ostream* out) {
     *out << "{files " << s.files << ", unreadable " << s.unreadableFiles << ", bytes " << s.bytesRead << ", seen "
          << s.framesSeen << ", time " << s.timeFrames << ", telemetry " << s.telemetryFrames << ", other "
          << s.otherFrames << ", decoding failed " << s.decodingFailed << ", lines not understood "
-         << s.linesNotUnderstood << ", cut off " << s.framesCutOff << ", not stored " << s.framesNotStored
+         << s.linesNotUnderstood << " (of other length " << s.framesOfOtherLength << "), cut off " << s.framesCutOff << ", not stored " << s.framesNotStored
          << ", failure \"" << s.failure << "\"}";
 }
 
@@ -91,9 +91,10 @@ TEST(CaptureFileCounts, SayWhatEachCaptureGave) {
          {.files = 1, .unreadableFiles = 1, .failure = "not a regular file"}, 0},
         {"noise without FEND", folder.put("noise.kss", noise), CaptureKind::Kiss,
          {.files = 1, .bytesRead = size(noise), .framesCutOff = 1}, 1},
-        // Six LFs in the noise end six lines, and the text after the last is a seventh.
+        // Six LFs in the noise end six lines, and the text after the last is a
+        // seventh; none of them is a frame, so none is a damaged one.
         {"noise read as an export", folder.put("noise.csv", noise), CaptureKind::SatnogsCsv,
-         {.files = 1, .bytesRead = size(noise), .framesSeen = 7, .linesNotUnderstood = 7}, 7},
+         {.files = 1, .bytesRead = size(noise), .framesSeen = 7, .linesNotUnderstood = 7}, 0},
         {"KISS capture cut in the middle of a frame", folder.put("cut.kss", cut), CaptureKind::Kiss,
          {.files = 1, .bytesRead = size(cut), .framesSeen = 7, .timeFrames = 4, .telemetryFrames = 3,
           .framesCutOff = 1},
@@ -105,14 +106,19 @@ TEST(CaptureFileCounts, SayWhatEachCaptureGave) {
         {"EPS frame with a thermistor reading of 0", folder.put("eps.kss", thermistorZero), CaptureKind::Kiss,
          {.files = 1, .bytesRead = size(thermistorZero), .framesSeen = 1, .telemetryFrames = 1, .decodingFailed = 1},
          1},
+        // A header line and a line without a frame are not understood, but no
+        // frame was damaged: an export with a header once showed "1 damaged".
         {"SatNOGS export with a header line and a short line", folder.put("header.csv", headerAndShort),
          CaptureKind::SatnogsCsv,
          {.files = 1, .bytesRead = size(headerAndShort), .framesSeen = 4, .telemetryFrames = 2,
           .linesNotUnderstood = 2},
-         2},
-        // The last line is read although no line end follows it; cut off, it carries no frame.
+         0},
+        // The last line is read although no line end follows it; cut off, its
+        // frame is a damaged one.
         {"SatNOGS export whose last line has no line end", folder.put("unended.csv", unendedLine), CaptureKind::SatnogsCsv,
-         {.files = 1, .bytesRead = size(unendedLine), .framesSeen = 2, .telemetryFrames = 1, .linesNotUnderstood = 1}, 1},
+         {.files = 1, .bytesRead = size(unendedLine), .framesSeen = 2, .telemetryFrames = 1, .linesNotUnderstood = 1,
+          .framesOfOtherLength = 1},
+         1},
         {"10005 telemetry frames", folder.put("many.kss", manyFrames), CaptureKind::Kiss,
          {.files = 1, .bytesRead = size(manyFrames), .framesSeen = CAPACITY + 5, .telemetryFrames = CAPACITY + 5,
           .framesNotStored = 5},
