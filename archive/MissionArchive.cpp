@@ -148,11 +148,7 @@ void configure(SqliteConnection& db, ArchiveAccess access) {
 
 // The hidden name beside the path under which process `pid` makes the archive:
 // ".mission.db.building-4242".
-std::string buildingName(const std::string& path, pid_t pid) {
-    const std::string folder = folderOf(path);
-    const std::string name = "." + fileNameOf(path) + ".building-" + std::to_string(pid);
-    return folder.empty() ? name : (folder == "/" ? folder : folder + "/") + name;
-}
+std::string buildingName(const std::string& path, pid_t pid) { return hiddenBeside(path, ".building-" + std::to_string(pid)); }
 
 // A file that a program killed while making the archive left (SIGKILL, a
 // power cut): under the name that process used, which no longer runs, begun

@@ -84,9 +84,7 @@ ReplacingFile::ReplacingFile(std::string targetPath, TextEncoding encoding)
         fail(errno);
         return;
     }
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    tempPath_ = folder + "." + fileNameOf(target) + ".XXXXXX";
+    tempPath_ = hiddenBeside(target, ".XXXXXX");
     // No signal comes between the file's making and its entry.
     StopSignalHold hold;
     hold.hold();

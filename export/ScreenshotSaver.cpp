@@ -54,9 +54,7 @@ class EarlierPicture {
 public:
     explicit EarlierPicture(std::string path) : path_(std::move(path)) {
         if (!fileStateOf(path_).exists) return;
-        const std::string folder = folderOf(path_);
-        const std::string name = "." + fileNameOf(path_) + ".earlier-" + std::to_string(::getpid());
-        aside_ = folder.empty() ? name : (folder == "/" ? folder : folder + "/") + name;
+        aside_ = hiddenBeside(path_, ".earlier-" + std::to_string(::getpid()));
         if (std::rename(path_.c_str(), aside_.c_str()) != 0) aside_.clear();
     }
     ~EarlierPicture() {
