@@ -15,7 +15,7 @@ ArchiveLoad loadArchivePeriod(DecoderSession& session, ArchiveReader& reader, co
                               const ArchivePeriod& period, PeriodEndKept kept, std::vector<std::int64_t>* frameIds) {
     ArchiveLoad load;
     applyCatalogue(session.view.panel);
-    for (ChannelRow& row : session.view.panel.rows) row.valueText.clear();
+    for (ChannelRow& row : session.view.panel.rows) row.clearValue();
     session.core.store.resetCounts();
     session.core.sectionListing.lines.clear();
     session.inputPath = archivePath;

@@ -19,7 +19,7 @@ LivePass::~LivePass() = default;
 
 void LivePass::start() {
     applyCatalogue(session_.view.panel);
-    for (ChannelRow& row : session_.view.panel.rows) row.valueText.clear();
+    for (ChannelRow& row : session_.view.panel.rows) row.clearValue();
     session_.core.store.resetCounts();
     session_.core.sectionListing.lines.clear();
     session_.view.List3.clear();

@@ -84,7 +84,7 @@ private:
 void resetBeforeLoad(DecoderSession& session, CaptureKind kind) {
     if (kind == CaptureKind::Kiss) {
         applyCatalogue(session.view.panel);
-        for (ChannelRow& row : session.view.panel.rows) row.valueText.clear();
+        for (ChannelRow& row : session.view.panel.rows) row.clearValue();
         session.core.store.resetCounts();
         session.core.sectionListing.lines.clear();
     } else {

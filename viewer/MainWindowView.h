@@ -26,6 +26,15 @@ struct ChannelRow {
     // False when the record shown did not carry this channel: its frame wrote
     // nothing there, and the value is what the slot kept from an earlier frame.
     bool carried = true;
+    // The record's own value, in the general form, when the channel's form has
+    // no text for it (a CAN status of 131): the box then keeps the text of the
+    // record shown before, which this tells apart. Empty otherwise.
+    std::string valueWithoutText;
+
+    void clearValue() {
+        valueText.clear();
+        valueWithoutText.clear();
+    }
 };
 
 struct ChannelPanel {

@@ -16,9 +16,14 @@ constexpr int CHANNEL_SELECTED_AFTER_LOAD = 5;  // "TX PA Volt"
 
 // Writes the value into the row's value box in the channel's display form. A
 // form without a text for the value writes nothing, so the box keeps the text
-// of an earlier record.
+// of an earlier record; the row then names the value it could not show.
 void showValue(ChannelRow& row, DisplayForm form, double value, char decimalSeparator) {
-    if (auto text = displayText(form, value, decimalSeparator)) row.valueText = std::move(*text);
+    if (auto text = displayText(form, value, decimalSeparator)) {
+        row.valueText = std::move(*text);
+        row.valueWithoutText.clear();
+    } else {
+        row.valueWithoutText = formatGeneral(value, decimalSeparator);
+    }
 }
 
 // Whether record n's own frame wrote the channel.

@@ -27,13 +27,21 @@ void setBaseColour(QLineEdit* box, std::uint32_t bgr) {
 
 const QColor NOT_CARRIED_TEXT(140, 140, 140);
 
-// A value the record's own frame did not carry is greyed, and its tool tip says why.
-void showCarried(QLineEdit* box, bool carried) {
+// A value the record's own frame did not carry, and the text of another
+// record kept because the form has none for this record's value, are greyed,
+// and the tool tip says why.
+void showCarried(QLineEdit* box, bool carried, const std::string& valueWithoutText) {
+    QString why;
+    if (!carried) {
+        why = QStringLiteral("Not in this record's frame: the value is kept from an earlier frame");
+    } else if (!valueWithoutText.empty()) {
+        why = QStringLiteral("This record's value %1 has no text: the box still shows the text of a record shown before")
+                  .arg(QString::fromLatin1(valueWithoutText));
+    }
     QPalette palette = box->palette();
-    palette.setColor(QPalette::Text, carried ? QApplication::palette(box).color(QPalette::Text) : NOT_CARRIED_TEXT);
+    palette.setColor(QPalette::Text, why.isEmpty() ? QApplication::palette(box).color(QPalette::Text) : NOT_CARRIED_TEXT);
     box->setPalette(palette);
-    box->setToolTip(carried ? QString()
-                            : QStringLiteral("Not in this record's frame: the value is kept from an earlier frame"));
+    box->setToolTip(why);
 }
 
 }  // namespace
@@ -95,9 +103,10 @@ void ChannelRowWidgets::show(const ChannelPanel& panel) {
             row.backColour = wanted.backColour;
             setBaseColour(row.value, wanted.backColour);
         }
-        if (all || row.carried != wanted.carried) {
+        if (all || row.carried != wanted.carried || row.valueWithoutText != wanted.valueWithoutText) {
             row.carried = wanted.carried;
-            showCarried(row.value, wanted.carried);
+            row.valueWithoutText = wanted.valueWithoutText;
+            showCarried(row.value, wanted.carried, wanted.valueWithoutText);
         }
         if (all || row.chosen != wanted.chosen || row.option->isChecked() != wanted.chosen) {
             row.chosen = wanted.chosen;

@@ -46,6 +46,7 @@ private:
         std::uint32_t backColour = 0;
         bool chosen = false;
         bool carried = true;
+        std::string valueWithoutText;
         bool shown = false;
     };
     std::array<Row, CHANNEL_COUNT> rows_;

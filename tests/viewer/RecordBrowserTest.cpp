@@ -89,13 +89,21 @@ TEST(RecordBrowser, OffOnAndCanStatusKeepTheOldTextForValuesOutsideTheirList) {
     EXPECT_EQ(s.valueText(10), "ON");
     EXPECT_EQ(s.valueText(12), "TIMEOUT");
     EXPECT_EQ(s.valueText(13), "OK");
-
+    // The row names the record's own value, so that the kept text is told apart.
+    const auto withoutText = [&s](int channel) { return s.view().panel.rows[static_cast<std::size_t>(channel)].valueWithoutText; };
+    EXPECT_EQ(withoutText(10), "2");
+    EXPECT_EQ(withoutText(12), "7");
+    EXPECT_EQ(withoutText(13), "-1");
     s.view().HScroll1.position = 1;
+    onScroll(*s);
+    EXPECT_EQ(withoutText(12), "") << "a value with a text is the record's own again";
+
     selectChannel(*s, 61);
     s.view().HScroll1.position = 2;
     onScroll(*s);
     EXPECT_EQ(s.view().Label3, "e2");
     EXPECT_EQ(s.valueText(61), "OFF");
+    EXPECT_EQ(withoutText(61), "0.5");
 }
 
 TEST(RecordBrowser, SelectingNamesMarksAndShowsTheRecordAtThePosition) {

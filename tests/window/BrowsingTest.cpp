@@ -92,6 +92,27 @@ TEST_F(BrowsingTest, ScrollRunsOnArrowClicksAndThumbReleaseNeverWhileDragging) {
     EXPECT_EQ(window->HScroll1()->value(), 5);
 }
 
+TEST_F(BrowsingTest, AStatusTextKeptFromTheRecordShownBeforeIsGreyedAndNamesTheValue) {
+    addEps({{61, 1}});
+    addEps({{61, 5}});  // OFF/ON has no text for 5
+    click(window->Option1(61));
+    QTest::keyClick(window.get(), Qt::Key_Home);
+    ASSERT_EQ(window->Text2()->text(), "#1 / 2");
+    const QLineEdit* box = window->Text1(61);
+    const QColor normal = box->palette().color(QPalette::Text);
+    EXPECT_EQ(box->toolTip(), "");
+
+    QTest::mouseClick(window->HScroll1(), Qt::LeftButton, Qt::NoModifier, rightArrow());
+    ASSERT_EQ(window->Text2()->text(), "#2 / 2");
+    EXPECT_EQ(box->text(), "ON");
+    EXPECT_NE(box->palette().color(QPalette::Text), normal);
+    EXPECT_TRUE(box->toolTip().contains("value 5 has no text")) << box->toolTip().toStdString();
+
+    QTest::keyClick(window.get(), Qt::Key_Home);
+    EXPECT_EQ(box->palette().color(QPalette::Text), normal);
+    EXPECT_EQ(box->toolTip(), "");
+}
+
 TEST_F(BrowsingTest, AClickOnABarShowsItsRecordWhichTheMarkerThenFollows) {
     QCustomPlot* plot = window->MSChart1();
     plot->replot();
