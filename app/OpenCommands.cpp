@@ -111,7 +111,8 @@ BatchSummary loadFileList(DecoderSession& session, KindOf kindOf, const BatchPro
     return batch;
 }
 
-void openFiles(DecoderSession& session, CaptureKind kind, const BatchProgressCallback& progress) {
+void openFiles(DecoderSession& session, CaptureKind kind, const BatchProgressCallback& progress,
+               const std::function<void()>& beforeLoad) {
     if (session.loading) return;  // a batch is being read; browsing goes on, loading does not start again
 
     FileOpenRequest request;
@@ -126,6 +127,7 @@ void openFiles(DecoderSession& session, CaptureKind kind, const BatchProgressCal
         session.platform.messages->showInformation(TOO_MANY_FILES_MESSAGE, "");
         return;
     }
+    if (beforeLoad) beforeLoad();
     resetBeforeLoad(session, kind);
     session.view.List3.clear();
     session.view.List3.addAll(*chosen);
@@ -150,12 +152,14 @@ std::size_t selectionTextLength(const std::vector<std::string>& paths) {
     return length;
 }
 
-void openKissFiles(DecoderSession& session, const BatchProgressCallback& progress) {
-    openFiles(session, CaptureKind::Kiss, progress);
+void openKissFiles(DecoderSession& session, const BatchProgressCallback& progress,
+                   const std::function<void()>& beforeLoad) {
+    openFiles(session, CaptureKind::Kiss, progress, beforeLoad);
 }
 
-void openCsvFiles(DecoderSession& session, const BatchProgressCallback& progress) {
-    openFiles(session, CaptureKind::SatnogsCsv, progress);
+void openCsvFiles(DecoderSession& session, const BatchProgressCallback& progress,
+                  const std::function<void()>& beforeLoad) {
+    openFiles(session, CaptureKind::SatnogsCsv, progress, beforeLoad);
 }
 
 std::optional<BatchSummary> loadCaptureFiles(DecoderSession& session, const std::vector<BatchFile>& files,

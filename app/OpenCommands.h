@@ -31,10 +31,14 @@ inline constexpr std::size_t LONGEST_SELECTION = 2048;
 // read last; once the user has chosen them, resets the panel, the counts and
 // the section listing and loads them with the KISS capture reader. A cancelled
 // dialog changes nothing. Refused (no effect) while a batch is being loaded.
-void openKissFiles(DecoderSession& session, const BatchProgressCallback& progress = {});
+// `beforeLoad`, when given, runs once the files are chosen and before anything
+// is reset (the window ends a live pass there, and only there).
+void openKissFiles(DecoderSession& session, const BatchProgressCallback& progress = {},
+                   const std::function<void()>& beforeLoad = {});
 // File > "Open SatNOGS CSV": the same, with only the counts reset and the
 // SatNOGS CSV reader. Refused while a batch is being loaded.
-void openCsvFiles(DecoderSession& session, const BatchProgressCallback& progress = {});
+void openCsvFiles(DecoderSession& session, const BatchProgressCallback& progress = {},
+                  const std::function<void()>& beforeLoad = {});
 // Loads the given files as one batch, each with the reader of its kind, as if
 // chosen in an Open dialog (the window's command line and drag-and-drop, and
 // skarna-decode): one reset (the KISS command's when any file is a KISS

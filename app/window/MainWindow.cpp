@@ -754,15 +754,19 @@ void MainWindow::noteProgress(const BatchProgress& progress) {
 
 void MainWindow::openKissCommand() {
     if (session_.loading) return;  // one batch at a time
-    live_->endBeforeLoad();
-    openKissFiles(session_, [this](const BatchProgress& progress) { noteProgress(progress); });
+    // A pass ends only once files are chosen: a cancelled dialog leaves it running.
+    openKissFiles(
+        session_, [this](const BatchProgress& progress) { noteProgress(progress); },
+        [this] { live_->endBeforeLoad(); });
     afterBatch();
 }
 
 void MainWindow::openCsvCommand() {
     if (session_.loading) return;
-    live_->endBeforeLoad();
-    openCsvFiles(session_, [this](const BatchProgress& progress) { noteProgress(progress); });
+    // A pass ends only once files are chosen: a cancelled dialog leaves it running.
+    openCsvFiles(
+        session_, [this](const BatchProgress& progress) { noteProgress(progress); },
+        [this] { live_->endBeforeLoad(); });
     afterBatch();
 }
 

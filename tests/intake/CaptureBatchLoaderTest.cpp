@@ -178,7 +178,7 @@ TEST_F(BatchLoading, CancellingAfterALoadLeavesTheLoadAsItWas) {
 
     struct Case {
         const char* name;
-        void (*command)(DecoderSession&, const BatchProgressCallback&);
+        void (*command)(DecoderSession&, const BatchProgressCallback&, const std::function<void()>&);
         int beacons;
     };
     const Case cases[] = {
@@ -190,7 +190,9 @@ TEST_F(BatchLoading, CancellingAfterALoadLeavesTheLoadAsItWas) {
         SCOPED_TRACE(c.name);
         fake.busyPointerChanges.clear();
         fake.dialogAnswers.push_back(test::CANCELLED);
-        c.command(*session, {});
+        bool beforeLoadRan = false;
+        c.command(*session, {}, [&beforeLoadRan] { beforeLoadRan = true; });
+        EXPECT_FALSE(beforeLoadRan) << "what comes before a load (the end of a live pass) waits for chosen files";
         // The dialog starts in the folder of the capture read last.
         EXPECT_EQ(fake.dialogRequests.back().startFolder, folder.path());
         EXPECT_EQ(session->view.List3.entries(), std::vector<std::string>{kiss});

@@ -187,6 +187,21 @@ TEST_F(LiveWindowTest, ASilentServerLeavesTheWindowWorkingAndOpeningFilesEndsThe
     EXPECT_EQ(latin1(window->Text4()->text()), capture.path());
 }
 
+TEST_F(LiveWindowTest, AnOpenDialogCancelledDuringAPassLeavesThePassRunning) {
+    server.firstBytes = beaconCapture(2);
+    live->MnuConnect()->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#2 / 2"), WAIT_MS);
+
+    for (QAction* open : {window->MnuOpenKissFile(), window->MnuOpenCSV()}) {
+        fake.dialogAnswers.push_back(std::nullopt);
+        open->trigger();
+    }
+    EXPECT_TRUE(live->indicator()->isVisible());
+    server.send(beaconCapture(1, 1'606'400'100'000ULL));
+    QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#3 / 3"), WAIT_MS);
+    EXPECT_EQ(indicator().find("3 frames") != std::string::npos, true) << indicator();
+}
+
 TEST_F(LiveWindowTest, FollowingACaptureShowsWhatIsWrittenToIt) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("pass.kss"));
