@@ -34,6 +34,8 @@ ArchiveLoad loadArchivePeriod(DecoderSession& session, ArchiveReader& reader, co
         frameIds->clear();
         for (const ArchivedFrame& frame : frames) frameIds->push_back(frame.id);
     }
+    // A period without frames shows no record: nothing of one shown before stays.
+    if (frames.empty()) forgetShownRecord(session.viewer());
     refreshAfterLoad(session.viewer());
     return load;
 }

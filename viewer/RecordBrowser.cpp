@@ -177,4 +177,18 @@ void refreshAfterLoad(const Viewer& viewer) {
     onScroll(viewer);
 }
 
+void forgetShownRecord(const Viewer& viewer) {
+    MainWindowView& view = viewer.view;
+    forgetMessage(view);
+    view.Label3.clear();
+    view.Label6.clear();
+    view.Label7.clear();
+    view.Label9.clear();
+    view.Label12.clear();
+    view.MSChart2.rows = 0;
+    view.MSChart2.values.clear();
+    view.MSChart2.rowLabels.clear();
+    ++view.MSChart2.revision;
+}
+
 }  // namespace skarna

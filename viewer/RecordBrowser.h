@@ -14,5 +14,9 @@ void showRecord(const Viewer& viewer, int n);
 // What the window shows after each capture file: channel 5 selected, its row
 // chosen and the record under the scroll bar shown.
 void refreshAfterLoad(const Viewer& viewer);
+// Empties what describes a shown record beside the values (its time, the text
+// message, the OBC record's time lines, channel decision and data flag), for a
+// view that holds no record to describe.
+void forgetShownRecord(const Viewer& viewer);
 
 }  // namespace skarna

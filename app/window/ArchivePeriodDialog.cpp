@@ -3,6 +3,8 @@
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimeZone>
 
 namespace skarna::window {
@@ -29,10 +31,25 @@ ArchivePeriodDialog::ArchivePeriodDialog(const ArchivePeriod& shown, QWidget* pa
     auto* layout = new QFormLayout(this);
     layout->addRow(QStringLiteral("From"), from_);
     layout->addRow(QStringLiteral("To"), to_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addRow(buttons);
+    // A period that ends before it starts holds nothing: it is named, and OK waits for a period.
+    reversed_ = new QLabel(QStringLiteral("\"From\" is after \"To\": no frame lies between them"), this);
+    reversed_->setStyleSheet(QStringLiteral("color: #b00000"));
+    layout->addRow(reversed_);
+    buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addRow(buttons_);
+    connect(from_, &QDateTimeEdit::dateTimeChanged, this, &ArchivePeriodDialog::checkOrder);
+    connect(to_, &QDateTimeEdit::dateTimeChanged, this, &ArchivePeriodDialog::checkOrder);
+    checkOrder();
+    // Wide enough for the title, which the window frame would otherwise cut.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
+}
+
+void ArchivePeriodDialog::checkOrder() {
+    const bool reversed = from_->dateTime() > to_->dateTime();
+    reversed_->setVisible(reversed);
+    buttons_->button(QDialogButtonBox::Ok)->setEnabled(!reversed);
 }
 
 ArchivePeriod ArchivePeriodDialog::period() const {

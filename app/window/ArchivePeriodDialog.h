@@ -5,6 +5,8 @@
 #include "archive/ArchivePeriod.h"
 
 class QDateTimeEdit;
+class QDialogButtonBox;
+class QLabel;
 
 namespace skarna::window {
 
@@ -18,10 +20,17 @@ public:
 
     QDateTimeEdit* from() const { return from_; }
     QDateTimeEdit* to() const { return to_; }
+    QDialogButtonBox* buttons() const { return buttons_; }
+    // Shown while "From" is after "To" (OK is then disabled).
+    QLabel* reversedNote() const { return reversed_; }
 
 private:
+    void checkOrder();
+
     QDateTimeEdit* from_ = nullptr;
     QDateTimeEdit* to_ = nullptr;
+    QLabel* reversed_ = nullptr;
+    QDialogButtonBox* buttons_ = nullptr;
 };
 
 }  // namespace skarna::window

@@ -37,6 +37,7 @@
 #include "app/window/AboutBox.h"
 #include "app/window/ChartRenderer.h"
 #include "app/window/FormLayout.h"
+#include "app/window/LiveConnection.h"
 #include "app/window/LiveControls.h"
 #include "app/window/PathText.h"
 #include "app/window/QtPlatform.h"
@@ -665,9 +666,15 @@ void MainWindow::showChartArea() {
         chartHint_->setText(QStringLiteral("None of these records carries a time (their capture holds no time frames):"
                                            " choose \"Records\" to chart them"));
     } else {
+        // Where the records would have come from: the files, the archive's period or the pass.
+        const bool passRunning = live_ && live_->connection().running();
+        const QString source = archive_->showing(session_)             ? QStringLiteral("in the archive's period")
+                               : passRunning                           ? QStringLiteral("received yet")
+                               : session_.inputIsServer()              ? QStringLiteral("received")
+                                                                       : QStringLiteral("in the files loaded");
         chartHint_->setText(!session_.core.store.countsKnown() || !group
                                 ? QString::fromLatin1(START_HINT)
-                                : QStringLiteral("No %1 records in the files loaded").arg(QLatin1String(groupName(*group))));
+                                : QStringLiteral("No %1 records %2").arg(QLatin1String(groupName(*group)), source));
     }
     chartStack_->setCurrentWidget(chartHint_);
 }

@@ -1,10 +1,15 @@
 #include <QAction>
+#include <QDateTimeEdit>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <qcustomplot.h>
 
 #include "WindowFixture.h"
 #include "app/ArchiveSession.h"
+#include "app/window/ArchivePeriodDialog.h"
 #include "archive/ArchiveWriter.h"
 #include "archive/MissionArchive.h"
 #include "support/TempFolder.h"
@@ -76,6 +81,32 @@ TEST_F(ArchiveWindowTest, LastPassFitsTheStoreAndIsChartedFromItsRecords) {
     ASSERT_NE(bars, nullptr);
     EXPECT_EQ(bars->dataCount(), LAST_PASS);
     EXPECT_NE(latin1(window->LoadSummary()->text()).find("period 30 frames"), std::string::npos);
+}
+
+TEST_F(ArchiveWindowTest, APeriodWithoutFramesShowsNoRecordOfAnEarlierPeriod) {
+    openArchive(archivePath);
+    ASSERT_FALSE(window->Label3()->text().isEmpty());
+    window->archive().choosePeriod(*session, ArchivePeriod{PASS_START_MS - 2 * DAY_MS, PASS_START_MS - DAY_MS}, 400);
+    window->showView();
+
+    EXPECT_EQ(window->Text2()->text(), "#0 / 0");
+    EXPECT_EQ(window->Label3()->text(), "") << "the time of a record of the earlier period";
+    EXPECT_EQ(session->view.Label8, "");
+    EXPECT_EQ(window->ChartHint()->text(), "No beacon records in the archive's period");
+}
+
+TEST(ArchivePeriodDialog, AFromAfterToIsNamedAndCannotBeChosen) {
+    window::ArchivePeriodDialog dialog(ArchivePeriod{PASS_START_MS, PASS_START_MS + DAY_MS});
+    QPushButton* ok = dialog.buttons()->button(QDialogButtonBox::Ok);
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_TRUE(dialog.reversedNote()->isHidden());
+
+    dialog.from()->setDateTime(dialog.to()->dateTime().addSecs(1));
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_FALSE(dialog.reversedNote()->isHidden());
+    dialog.to()->setDateTime(dialog.from()->dateTime());  // one second is a period
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_TRUE(dialog.reversedNote()->isHidden());
 }
 
 TEST_F(ArchiveWindowTest, FileThatIsNoArchiveIsRefusedWithItsReasonAndChangesNothing) {
