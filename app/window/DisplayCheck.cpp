@@ -1,6 +1,9 @@
 #include "app/window/DisplayCheck.h"
 
 #include <QList>
+#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
 
 namespace skarna::window {
 
@@ -24,5 +27,30 @@ QString missingDisplayText(const QByteArray& qpaPlatform, const QByteArray& disp
     return QStringLiteral("skarna-viewer: no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY is set\n"
                           "(skarna-decode reads captures and writes the exports without a window)\n");
 }
+
+namespace {
+
+QtMessageHandler toolkitHandler = nullptr;
+
+void startingMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (toolkitHandler) {
+        toolkitHandler(type, context, text);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    }
+    if (type == QtFatalMsg) {
+        std::fputs("skarna-viewer: the window system could not be reached: no window opened\n"
+                   "(skarna-decode reads captures and writes the exports without a window)\n",
+                   stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+}
+
+}  // namespace
+
+void endCleanlyIfTheWindowSystemFails() { toolkitHandler = qInstallMessageHandler(startingMessage); }
+
+void windowSystemReached() { qInstallMessageHandler(toolkitHandler); }
 
 }  // namespace skarna::window

@@ -12,11 +12,20 @@ struct ViewerCommandLine {
     Action action = Action::OpenWindow;
     QStringList files;
     QString text;  // the help, the version line or the error, to print
+    // The toolkit's own options, which it reads itself from the same arguments:
+    // the window system asked for (-platform), the X11 display (-display) and
+    // the style (-style), empty when not given.
+    QString platform;
+    QString display;
+    QString style;
 };
 
-// Reads the arguments (the program name first): --help, --version and capture
-// files. An option it does not know is an error, never a file name; "--" ends
-// the options, so that a file may start with "-".
+// Reads the arguments (the program name first): --help, --help-all (with the
+// toolkit's options), --version and capture files. The toolkit's standard
+// options (-platform offscreen, -style=fusion, -reverse, ...; with one dash or
+// two) are taken, with their values, and left to the toolkit. Any other option
+// is an error, never a file name; "--" ends the options, so that a file may
+// start with "-".
 ViewerCommandLine parseViewerCommandLine(const QStringList& arguments);
 
 }  // namespace skarna::window

@@ -28,17 +28,24 @@ int main(int argc, char* argv[]) {
     case ViewerCommandLine::Action::OpenWindow:
         break;
     }
-    const QString noDisplay = skarna::window::missingDisplayText(qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"),
-                                                                 qgetenv("WAYLAND_DISPLAY"));
+    // -platform on the command line comes before QT_QPA_PLATFORM, as the toolkit takes them.
+    const QByteArray platform =
+        commandLine.platform.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : commandLine.platform.toLocal8Bit();
+    const QByteArray display = commandLine.display.isEmpty() ? qgetenv("DISPLAY") : commandLine.display.toLocal8Bit();
+    const QString noDisplay = skarna::window::missingDisplayText(platform, display, qgetenv("WAYLAND_DISPLAY"));
     if (!noDisplay.isEmpty()) {
         std::fputs(noDisplay.toLocal8Bit().constData(), stderr);
         return 1;
     }
 
+    skarna::window::endCleanlyIfTheWindowSystemFails();
     QApplication application(argc, argv);
+    skarna::window::windowSystemReached();
     QApplication::setApplicationName(QStringLiteral("skarna-viewer"));
     QApplication::setApplicationVersion(QLatin1String(skarna::programVersion()));
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    // Fusion looks the same on every desktop; a style the user names stays.
+    if (commandLine.style.isEmpty() && qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE"))
+        QApplication::setStyle(QStringLiteral("Fusion"));
 
     skarna::DecoderSession session;
     session.display.decimalSeparator = skarna::decimalSeparatorFromEnvironment();

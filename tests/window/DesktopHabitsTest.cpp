@@ -214,6 +214,10 @@ TEST(ViewerCommandLine, HelpVersionFilesAndUnknownOptions) {
         {{"skarna-viewer", "--version"}, Action::ShowVersion, {}, "skarna-viewer "},
         {{"skarna-viewer", "--csv", "a.kss"}, Action::UsageError, {}, "csv"},
         {{"skarna-viewer", "-x"}, Action::UsageError, {}, "Try 'skarna-viewer --help'"},
+        // The toolkit's own options are left to it, with their values, and are no files.
+        {{"skarna-viewer", "-platform", "offscreen", "a.kss"}, Action::OpenWindow, {"a.kss"}, ""},
+        {{"skarna-viewer", "--style=Windows", "-reverse", "a.kss"}, Action::OpenWindow, {"a.kss"}, ""},
+        {{"skarna-viewer", "--help-all"}, Action::ShowHelp, {}, "-platform <name[:options]>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -224,6 +228,12 @@ TEST(ViewerCommandLine, HelpVersionFilesAndUnknownOptions) {
     }
     EXPECT_EQ(window::parseViewerCommandLine({"skarna-viewer", "--version"}).text,
               QString("skarna-viewer %1\n").arg(programVersion()));
+    EXPECT_FALSE(window::parseViewerCommandLine({"skarna-viewer", "--help"}).text.contains("-platform"));
+    const window::ViewerCommandLine toolkit =
+        window::parseViewerCommandLine({"skarna-viewer", "--platform=vnc:size=800x600", "-style", "Windows", "-display", ":3"});
+    EXPECT_EQ(toolkit.platform, "vnc:size=800x600");
+    EXPECT_EQ(toolkit.display, ":3");
+    EXPECT_EQ(toolkit.style, "Windows");
 }
 
 TEST(DisplayCheck, WithoutAWindowSystemTheProgramSaysSo) {
