@@ -30,4 +30,9 @@ void DecoderSession::beginServerInput(const std::string& address) {
     inputPath = address;
 }
 
+std::string DecoderSession::captureDialogFolder() const {
+    if (inputPath.empty()) return openFolder;
+    return inputIsServer() ? server->exportFolder : folderOf(inputPath);
+}
+
 }  // namespace skarna

@@ -51,6 +51,10 @@ struct DecoderSession {
     // folder; a server that follows a server keeps that folder.
     void beginServerInput(const std::string& address);
     bool inputIsServer() const { return server && inputPath == server->address; }
+    // Where a dialog choosing capture files starts: the folder of the capture
+    // read last (after a pass from a server, its export folder), before any
+    // the folder of an earlier run (openFolder).
+    std::string captureDialogFolder() const;
 };
 
 }  // namespace skarna

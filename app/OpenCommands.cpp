@@ -117,9 +117,7 @@ void openFiles(DecoderSession& session, CaptureKind kind, const BatchProgressCal
 
     FileOpenRequest request;
     request.filters = kind == CaptureKind::Kiss ? KISS_FILTERS : CSV_FILTERS;
-    request.startFolder = session.inputPath.empty() ? session.openFolder
-                          : session.inputIsServer() ? session.server->exportFolder
-                                                    : folderOf(session.inputPath);
+    request.startFolder = session.captureDialogFolder();
     const auto chosen = session.platform.fileDialog->chooseFiles(request);
     // Cancelled, or a selection too long to take: the data loaded so far stay as they are.
     if (!chosen || chosen->empty()) return;

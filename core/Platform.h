@@ -41,6 +41,7 @@ struct FileTypeFilter {
 struct FileOpenRequest {
     std::vector<FileTypeFilter> filters;  // the command's own file type first, then all files
     std::string startFolder;              // empty: the dialog's own choice
+    std::string title;                    // empty: the dialog's own ("Open")
 };
 
 class FileOpenDialog {

@@ -89,6 +89,8 @@ void LiveControls::followCommand() {
     if (session_.loading) return;
     FileOpenRequest request;
     request.filters = FOLLOW_FILTERS;
+    request.title = "Follow Capture File";
+    request.startFolder = session_.captureDialogFolder();
     const auto chosen = session_.platform.fileDialog->chooseFiles(request);
     if (!chosen || chosen->empty()) return;
     if (!connection_->followFile(chosen->back()).empty()) {

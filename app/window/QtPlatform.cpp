@@ -42,6 +42,7 @@ std::optional<std::vector<std::string>> QtFileOpenDialog::chooseFiles(const File
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(qtNameFilters(request.filters));
     if (!request.startFolder.empty()) dialog.setDirectory(displayPath(request.startFolder));
+    if (!request.title.empty()) dialog.setWindowTitle(QString::fromStdString(request.title));
     fitDialogIntoScreen(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return logicPaths(dialog.selectedFiles());

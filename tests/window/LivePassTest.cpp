@@ -210,9 +210,14 @@ TEST_F(LiveWindowTest, FollowingACaptureShowsWhatIsWrittenToIt) {
     const std::string first = beaconCapture(2);
     file.write(first.data(), static_cast<qint64>(first.size()));
     file.flush();
+    const TempFile earlier(beaconCapture(1));
+    loadKiss({&earlier});
     fake.dialogAnswers.push_back(chosenFile(path.toStdString()));
     live->MnuFollow()->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#2 / 2"), WAIT_MS);
+    // The dialog says what it is for and starts where the Open dialogs would.
+    EXPECT_EQ(fake.dialogRequests.back().title, "Follow Capture File");
+    EXPECT_EQ(fake.dialogRequests.back().startFolder, folderOf(earlier.path()));
 
     const std::string more = beaconCapture(3, 1'606'400'100'000ULL);
     file.write(more.data(), static_cast<qint64>(more.size()));
