@@ -135,6 +135,7 @@ void KissCaptureReader::takeTimeFrame(const Run& run, const KissRun* assembled) 
         std::uint64_t millis;
         std::memcpy(&millis, frame.data() + 1, 8);
         if constexpr (std::endian::native == std::endian::little) millis = __builtin_bswap64(millis);
+        timeOfThisCapture_ = true;
         if (sink_) {
             // A sink takes the milliseconds themselves, without a text.
             core_.frameBuffer.frameTime.clear();
@@ -148,6 +149,7 @@ void KissCaptureReader::takeTimeFrame(const Run& run, const KissRun* assembled) 
     // A text time frame without a usable "UTC" leaves the time as it was.
     if (auto text = assembled ? assembled->textTime() : textTimeIn(run.kept)) {
         core_.frameBuffer.frameTime = *text;
+        timeOfThisCapture_ = true;
         timePending_ = false;
         timeMillis_.reset();
     }
@@ -177,13 +179,12 @@ void KissCaptureReader::decodeFrame() {
     if (sink_ || tap_) {
         writePendingTime();
         const FrameBuffer& buffer = core_.frameBuffer;
+        const std::string_view time = timeOfThisCapture_ ? std::string_view(buffer.frameTime) : std::string_view();
         if (sink_) {
-            sink_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime, {},
-                              timeMillis_});
+            sink_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), time, {}, timeMillis_});
             return;
         }
-        tap_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), buffer.frameTime, {},
-                         std::nullopt});
+        tap_->takeFrame({std::span(buffer.frameBytes).subspan(1, TELEMETRY_FRAME_SIZE), time, {}, std::nullopt});
     }
     if (core_.store.full()) {
         // The frame's records would not fit: it is only counted.

@@ -81,6 +81,10 @@ private:
     TelemetryFrameSink* sink_ = nullptr;
     TelemetryFrameSink* tap_ = nullptr;
     std::optional<std::uint64_t> timeMillis_;  // the time of a numeric time frame, kept for the sink
+    // Whether this capture has given a time frame: until then the frame
+    // buffer's time is one an earlier capture left, which the records keep
+    // but which is no time of this capture's frames for a sink or a tap.
+    bool timeOfThisCapture_ = false;
     KissRun run_;
     std::array<char, FRAME_BUFFER_LAST + 1 + WHOLE_RUN_SLACK> wholeRun_;  // a run read whole, unescaped
     ReadSummary summary_;

@@ -73,6 +73,33 @@ TEST(FrameSink, KissFramesGoToTheSinkWithTheirTimeAndNothingIsDecoded) {
     EXPECT_EQ(core->store.count(ChannelGroup::Eps), 0);
 }
 
+// The records of a batch keep the time of a file read before while a capture
+// has given none of its own; a reception may not: its time is its capture's.
+TEST(FrameSink, ATimeLeftByAnEarlierCaptureIsNoTimeOfTheFramesOfTheNext) {
+    for (const bool asSink : {false, true}) {
+        SCOPED_TRACE(asSink ? "sink" : "tap");
+        auto core = newCore();
+        KissCaptureReader(*core).readCaptureBytes(kissTimeFrame(1606415516007ULL) + kissTelemetryFrame(EPS));
+        ASSERT_EQ(core->store.epsAt(1).time, "2020-11-26 18:31:56.007 UTC");
+
+        CollectingSink sink;
+        KissCaptureReader reader(*core);
+        if (asSink) reader.setFrameSink(&sink);
+        else reader.setFrameTap(&sink);
+        reader.readCaptureBytes(kissTelemetryFrame(TEXT) + kissTimeFrame(1606415530000ULL) + kissTelemetryFrame(EPS));
+        ASSERT_EQ(sink.frames.size(), 2u);
+        EXPECT_EQ(sink.frames[0].time, "");
+        EXPECT_EQ(sink.frames[0].millis, std::nullopt);
+        if (asSink) EXPECT_EQ(sink.frames[1].millis, 1606415530000ULL);
+        else EXPECT_EQ(sink.frames[1].time, "2020-11-26 18:32:10.000 UTC");
+    }
+    // The store's records keep the earlier time, as a batch always did.
+    auto core = newCore();
+    KissCaptureReader(*core).readCaptureBytes(kissTimeFrame(1606415516007ULL) + kissTelemetryFrame(EPS));
+    KissCaptureReader(*core).readCaptureBytes(kissTelemetryFrame(EPS));
+    EXPECT_EQ(core->store.epsAt(2).time, "2020-11-26 18:31:56.007 UTC");
+}
+
 TEST(FrameSink, SatnogsFramesCarryTheStationOfTheirLine) {
     auto core = newCore();
     CollectingSink sink;
