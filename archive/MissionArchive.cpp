@@ -341,6 +341,8 @@ ArchiveOpening MissionArchive::open(const std::string& path, ArchiveAccess acces
     }
 }
 
-void MissionArchive::waitForOtherPrograms(bool wait) { sqlite3_busy_timeout(db_->handle(), wait ? WAIT_FOR_OTHERS_MS : 0); }
+void MissionArchive::waitForOtherPrograms(bool wait) { waitForOtherProgramsUpTo(wait ? WAIT_FOR_OTHERS_MS : 0); }
+
+void MissionArchive::waitForOtherProgramsUpTo(int milliseconds) { sqlite3_busy_timeout(db_->handle(), milliseconds); }
 
 }  // namespace skarna

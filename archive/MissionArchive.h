@@ -47,6 +47,8 @@ public:
     // archive (the default) or fails at once: a live pass whose frames wait
     // for the archive only looks whether it is free.
     void waitForOtherPrograms(bool wait);
+    // The same with a wait of the given length (0: none).
+    void waitForOtherProgramsUpTo(int milliseconds);
 
 private:
     MissionArchive(std::string path, ArchiveAccess access, int schemaVersion, std::unique_ptr<SqliteConnection> db)

@@ -49,7 +49,7 @@ void LiveArchive::importFile(const std::string& path, CaptureKind kind) {
 
 void LiveArchive::commitIfDue() {
     if (!writer_ || failed_) return;
-    if (sink_->waiting() > 0) writeWaitingFrames(false);
+    if (sink_->waiting() > 0) writeWaitingFrames();
     if (!sink_->failure().empty()) {
         sayFailure(sink_->failure());
         return;
@@ -62,30 +62,56 @@ void LiveArchive::commitIfDue() {
 }
 
 // Frames that came while another program held the archive. During the pass
-// the archive is only looked at (no wait that would hold the pass up); at its
-// end the writer waits as an import does, and what still waits then is not
-// archived.
-void LiveArchive::writeWaitingFrames(bool atTheEnd) {
+// the archive is only looked at, with no wait that would hold the pass up.
+void LiveArchive::writeWaitingFrames() {
     if (!waitingSaid_) {
         std::fprintf(stderr, "skarna-decode: %s: another program holds the archive: the frames wait and are written "
                              "once it lets go\n", path_.c_str());
         waitingSaid_ = true;
     }
-    const bool written = sink_->writeWaiting();
-    if (written && sink_->failure().empty()) {
+    if (sink_->writeWaiting() && sink_->failure().empty()) {
         std::fprintf(stderr, "skarna-decode: %s: the archive is free again: the waiting frames are written\n",
                      path_.c_str());
         waitingSaid_ = false;
-    } else if (!written && atTheEnd) {
-        sayFailure(groupedCount(static_cast<long long>(sink_->waiting())) +
-                   " frames not archived: another program still holds it (database is locked)");
     }
 }
 
-bool LiveArchive::finish(std::FILE* out) {
-    if (!writer_) return true;
+// Once the pass has ended nothing else needs the program: the waiting frames
+// are waited for, a second at a time so that a stop is seen soon, for as long
+// as the other program holds the archive.
+void LiveArchive::writeWaitingFramesAtTheEnd(const std::function<bool()>& stopAsked) {
+    // A stop asked before the wait ended the pass; the next signal ends the program.
+    const bool stoppedBefore = stopAsked();
+    archive_->waitForOtherProgramsUpTo(1000);
+    bool told = false;
+    while (!sink_->writeWaiting()) {
+        if (!stoppedBefore && stopAsked()) {
+            sayFailure(groupedCount(static_cast<long long>(sink_->waiting())) +
+                       " frames not archived: the wait for the program that holds it was stopped");
+            return;
+        }
+        if (!told) {
+            std::fprintf(stderr,
+                         "skarna-decode: %s: the pass has ended; another program still holds the archive: %s frames "
+                         "wait for it (%s ends the program without them)\n",
+                         path_.c_str(), groupedCount(static_cast<long long>(sink_->waiting())).c_str(),
+                         stoppedBefore ? "a second Ctrl+C" : "Ctrl+C");
+            told = true;
+        }
+    }
     archive_->waitForOtherPrograms(true);
-    if (!failed_ && sink_->waiting() > 0) writeWaitingFrames(true);
+    if (sink_->failure().empty() && (told || waitingSaid_)) {
+        std::fprintf(stderr, "skarna-decode: %s: the archive is free again: the waiting frames are written\n",
+                     path_.c_str());
+    }
+    waitingSaid_ = false;
+}
+
+bool LiveArchive::finish(std::FILE* out, const std::function<bool()>& stopAsked) {
+    if (!writer_) return true;
+    passEnded_ = true;
+    archive_->waitForOtherPrograms(true);
+    if (!failed_ && sink_->waiting() > 0) writeWaitingFramesAtTheEnd(stopAsked);
     if (!failed_ && !sink_->failure().empty()) sayFailure(sink_->failure());
     if (!failed_) {
         try {
@@ -115,8 +141,8 @@ void LiveArchive::sayFailure(const std::string& reason) {
     } catch (const SqliteError&) {
         // SQLite undoes an unfinished transaction itself when the file is next opened.
     }
-    std::fprintf(stderr, "skarna-decode: %s: the archive could not be written, the pass goes on without it: %s\n",
-                 path_.c_str(), reason.c_str());
+    std::fprintf(stderr, "skarna-decode: %s: the archive could not be written%s: %s\n", path_.c_str(),
+                 passEnded_ ? "" : ", the pass goes on without it", reason.c_str());
 }
 
 }  // namespace skarna::cli

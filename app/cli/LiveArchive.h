@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,12 +42,17 @@ public:
     // Commits what is open once it has been open for a second.
     void commitIfDue();
     // The pass has ended: commits and prints what the archive gained on `out`.
-    // True when every frame with a time was archived.
-    bool finish(std::FILE* out);
+    // Frames still waiting for another program to let go of the archive are
+    // waited for as long as it takes, which stderr says, until `stopAsked`
+    // turns true (a first Ctrl+C) or a second signal ends the program; then
+    // they are named as not archived. True when every frame with a time was
+    // archived.
+    bool finish(std::FILE* out, const std::function<bool()>& stopAsked);
 
 private:
     void sayFailure(const std::string& reason);
-    void writeWaitingFrames(bool atTheEnd);
+    void writeWaitingFrames();
+    void writeWaitingFramesAtTheEnd(const std::function<bool()>& stopAsked);
 
     std::string path_;
     std::unique_ptr<MissionArchive> archive_;
@@ -54,6 +60,7 @@ private:
     std::unique_ptr<ArchiveFrameSink> sink_;
     long long importedWithoutTime_ = 0;
     bool failed_ = false;
+    bool passEnded_ = false;
     bool waitingSaid_ = false;  // stderr has said that frames wait for the archive
 };
 

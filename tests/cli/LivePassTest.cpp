@@ -4,7 +4,9 @@
 // of a frame, sends noise, is slow, resets or says nothing.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -376,6 +378,35 @@ TEST(LivePass, FollowingIntoAnArchiveGivesTheReceptionsOfAnImportOfTheSameFiles)
         << imported.out;
     EXPECT_TRUE(holdsLine(imported.out, "pass.csv: 138 frames, 0 new, 138 already archived; 0 receptions added"))
         << imported.out;
+}
+
+// Another program (a long import) still holds the archive when the pass ends:
+// the frames that wait for it are waited for, however long that takes.
+TEST(LivePass, FramesThatWaitForAHeldArchiveWhenThePassEndsAreWrittenOnceItIsFree) {
+    Workspace ws;
+    KissTestServer server;
+    std::atomic<bool> held{false};
+    server.serve([&](int client) {
+        eventually([&] { return held.load(); });
+        test::sendAll(client, beaconFrames(5));
+    });
+    RunningDecoder decoder(ws, {"--connect", server.address(), "--archive=pass.db", "--quiet"});
+    ASSERT_TRUE(decoder.saidOnStderr("connected to"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(ws.at("pass.db").c_str(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 10000);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    held = true;
+
+    // The server has closed the connection; the frames still wait.
+    const bool waited = decoder.saidOnStderr("the pass has ended; another program still holds the archive: 5 frames wait");
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(waited) << decoder.err();
+    const Outcome outcome = decoder.finish();
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(holdsLine(outcome.out, "archive pass.db: 5 frames, 5 new, 0 already archived; 5 receptions added"))
+        << outcome.out << outcome.err;
 }
 
 TEST(LivePass, AnArchiveThatCannotBeOpenedEndsThePassBeforeItBegins) {
