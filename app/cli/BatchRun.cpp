@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/OpenCommands.h"
 #include "app/cli/CommandLineSession.h"
@@ -17,13 +19,14 @@
 namespace skarna::cli {
 namespace {
 
-// The reason a capture file cannot be read, or none.
+// The reason a capture file cannot be read, or none. Opened without
+// waiting: a FIFO without a writer would hold the open up for good.
 std::optional<std::string> unreadable(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::string(std::strerror(errno));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::string(std::strerror(errno));
     struct stat info {};
-    const bool regular = ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode);
-    std::fclose(file);
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
     if (!regular) return std::string(S_ISDIR(info.st_mode) ? "Is a directory" : "not a regular file");
     return std::nullopt;
 }

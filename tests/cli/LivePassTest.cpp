@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -407,6 +408,25 @@ TEST(LivePass, FramesThatWaitForAHeldArchiveWhenThePassEndsAreWrittenOnceItIsFre
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_TRUE(holdsLine(outcome.out, "archive pass.db: 5 frames, 5 new, 0 already archived; 5 receptions added"))
         << outcome.out << outcome.err;
+}
+
+// A FIFO without a writer is no capture: it is refused at once, not waited
+// for (the open would wait for good, and a follow ignored SIGTERM meanwhile).
+TEST(LivePass, AFifoNamedAsACaptureIsRefusedNotWaitedFor) {
+    Workspace ws;
+    ASSERT_EQ(::mkfifo(ws.at("noise.kss").c_str(), 0600), 0);
+    ws.put("pass.kss", beaconFrames(2));
+    {
+        const Outcome batch = RunningDecoder(ws, {"--csv=out.csv", "--", "noise.kss", "pass.kss"}).finish();
+        EXPECT_EQ(batch.status, 0) << batch.err;
+        EXPECT_NE(batch.err.find("cannot read noise.kss: not a regular file"), std::string::npos) << batch.err;
+    }
+    RunningDecoder follow(ws, {"--follow", "--quiet", "noise.kss", "pass.kss"});
+    EXPECT_TRUE(follow.saidOnStderr("following pass.kss")) << follow.err();
+    follow.signal(SIGTERM);
+    const Outcome outcome = follow.finish();
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.err.find("cannot read noise.kss: not a regular file"), std::string::npos) << outcome.err;
 }
 
 TEST(LivePass, AnArchiveThatCannotBeOpenedEndsThePassBeforeItBegins) {
