@@ -1,7 +1,10 @@
 #include "app/cli/UsageChecks.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -167,6 +170,22 @@ bool outputWritesInput(const std::string& output, const std::string& input) {
     return toStandardOutput ? streamIsFile(STDOUT_FILENO, input) : samePlace(output, input);
 }
 
+// SQLite keeps committed frames beside the archive, in its write-ahead log
+// ("-wal", with its index "-shm"), or a rollback journal ("-journal"), named
+// after the archive's file as given and as its links lead: the one an output
+// would write, if any.
+std::optional<std::string> archiveCompanionWritten(const std::string& output, const std::string& archive) {
+    std::vector<std::string> bases{archive};
+    char resolved[PATH_MAX];
+    if (::realpath(archive.c_str(), resolved) && resolved != archive) bases.emplace_back(resolved);
+    for (const std::string& base : bases) {
+        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+            if (outputWritesInput(output, base + suffix)) return base + suffix;
+        }
+    }
+    return std::nullopt;
+}
+
 // An output never replaces what is being read: a PATH that names a FILE of the
 // batch, standard input's file or the archive (also by another name, through a
 // link, or as the file standard output is redirected into) is refused. The
@@ -182,6 +201,13 @@ void checkOutputsBesideInputs(const Options& options) {
         if (options.archive && outputWritesInput(output.path, *options.archive)) {
             throw UsageError{named + " names the archive " + *options.archive +
                              ": an output never replaces it; name another PATH"};
+        }
+        if (options.archive) {
+            if (const auto companion = archiveCompanionWritten(output.path, *options.archive)) {
+                throw UsageError{named + " names " + *companion + ", which holds frames of the archive " +
+                                 *options.archive + " until they are checkpointed: an output never replaces it; " +
+                                 "name another PATH"};
+            }
         }
         for (const std::string& file : options.files) {
             if (!outputWritesInput(output.path, file)) continue;

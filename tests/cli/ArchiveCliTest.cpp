@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "CliWorkspace.h"
 #include "support/TestFrames.h"
 
@@ -177,6 +179,30 @@ TEST(ArchiveCommandLine, WhatCannotBeDoneIsSaidBeforeAnythingIsWritten) {
     }
     EXPECT_FALSE(w.has("m.db"));
     EXPECT_EQ(test::readWhole(w.at("notes.db")), "not an archive\n");
+}
+
+// A crash leaves committed frames in the archive's write-ahead log until it is
+// next opened: an output named after it would wipe them.
+TEST(ArchiveCommandLine, AnOutputNeverReplacesTheFilesSQLiteKeepsBesideTheArchive) {
+    Workspace w;
+    w.put("a.kss", kissPass(0, 2));
+    ASSERT_EQ(w.run({"--archive", "m.db", "a.kss"}).status, 0);
+    w.put("m.db-wal", "frames not yet checkpointed");
+    std::filesystem::create_symlink("m.db", w.at("link.db"));
+    const std::vector<std::string> cases[] = {
+        {"--archive", "m.db", "--csv=m.db-wal"},
+        {"--archive", "m.db", "--tlm=m.db-shm"},  // not there now: its name is enough
+        {"--archive", "link.db", "--influx", "m.db-journal"},
+        {"--archive", "m.db", "--from", "2020-01-01", "--csv=./m.db-wal"},
+    };
+    for (const auto& arguments : cases) {
+        const Outcome outcome = w.run(arguments);
+        EXPECT_EQ(outcome.status, 2) << arguments.back();
+        EXPECT_NE(outcome.err.find("which holds frames of the archive"), std::string::npos) << outcome.err;
+    }
+    EXPECT_EQ(test::readWhole(w.at("m.db-wal")), "frames not yet checkpointed");
+    EXPECT_FALSE(w.has("m.db-shm"));
+    EXPECT_FALSE(w.has("m.db-journal"));
 }
 
 }  // namespace
