@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "archive/FrameHash.h"
 #include "archive/MissionArchive.h"
@@ -52,13 +53,20 @@ struct ArchiveWriter::Statements {
 };
 
 ArchiveWriter::ArchiveWriter(MissionArchive& archive, Clock clock)
-    : archive_(archive), clock_(std::move(clock)), statements_(std::make_unique<Statements>(archive.db())) {
+    : archive_(archive),
+      clock_(std::move(clock)),
+      exceptionsAtStart_(std::uncaught_exceptions()),
+      statements_(std::make_unique<Statements>(archive.db())) {
     pending_.reserve(BATCH_SIZE);
 }
 
 ArchiveWriter::~ArchiveWriter() {
     try {
-        commit();
+        // Left because something failed (out of memory, a read error thrown
+        // through): what was added since the last commit is undone, never
+        // committed half.
+        if (std::uncaught_exceptions() > exceptionsAtStart_) rollback();
+        else commit();
     } catch (const SqliteError&) {
         // Nothing more can be done here; the open transaction is rolled back
         // when the connection closes, and the archive stays as last committed.

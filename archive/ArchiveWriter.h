@@ -42,7 +42,7 @@ public:
     static constexpr std::size_t BATCH_SIZE = 64;
 
     explicit ArchiveWriter(MissionArchive& archive, Clock clock = std::chrono::steady_clock::now);
-    // Commits what is open.
+    // Commits what is open; rolls it back when left by an exception.
     ~ArchiveWriter();
     ArchiveWriter(const ArchiveWriter&) = delete;
     ArchiveWriter& operator=(const ArchiveWriter&) = delete;
@@ -94,6 +94,7 @@ private:
 
     MissionArchive& archive_;
     Clock clock_;
+    int exceptionsAtStart_ = 0;  // exceptions on their way when the writer was made
     bool open_ = false;
     std::chrono::steady_clock::time_point openedAt_{};
     std::map<std::string, std::int64_t, std::less<>> sources_;

@@ -86,6 +86,25 @@ TEST(ArchiveDurability, ProcessKilledInTheMiddleOfAnImportLeavesEveryCommittedFr
     EXPECT_EQ(reader.overview().frames, 160);
 }
 
+// A writer left by an exception (out of memory half-way through an import)
+// undoes what it added since its last commit; one left normally commits it.
+TEST(ArchiveDurability, AWriterLeftByAnExceptionCommitsNothingHalf) {
+    const test::ArchiveFolder where;
+    auto archive = where.open();
+    for (const bool failing : {true, false}) {
+        SCOPED_TRACE(failing ? "left by an exception" : "left normally");
+        try {
+            ArchiveWriter writer(*archive);
+            for (int n = 1; n <= 100; ++n)
+                writer.addFrame(numberedFrame(n).bytes, PASS_START_MS + 1000LL * n, "big.kss", "");
+            if (failing) throw std::bad_alloc();
+        } catch (const std::bad_alloc&) {
+        }
+        auto view = where.open(ArchiveAccess::Read);
+        EXPECT_EQ(ArchiveReader(*view).countFrames({}), failing ? 0 : 100);
+    }
+}
+
 TEST(ArchiveDurability, AnotherProcessReadsWhileAWriterCommits) {
     const test::ArchiveFolder where;
     where.open().reset();
