@@ -41,6 +41,11 @@ std::string fileProblem(const FileRead& read) {
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0) return path + " not found";
         if (S_ISDIR(info.st_mode)) return path + " is a folder, not a capture file";
+        if (read.summary.telemetryFrames > 0) {
+            return path + " could not be read to its end: " + read.summary.failure + "; its first " +
+                   groupedCount(static_cast<unsigned long long>(read.summary.telemetryFrames)) +
+                   " telemetry frames are loaded";
+        }
         return path + " could not be read: " + read.summary.failure;
     }
     if (read.summary.telemetryFrames == 0) return path + ": no telemetry frames (" + likelyCause(read) + ")";
@@ -81,7 +86,14 @@ std::string connectionsSummaryText(const BatchSummary& connections) {
 
 std::string fileSummaryText(const FileRead& read) {
     const ReadSummary& summary = read.summary;
-    if (!summary.opened()) return read.file.path + ": cannot read: " + summary.failure;
+    if (!summary.opened()) {
+        // A read that failed part-way kept what came before the failure.
+        if (summary.telemetryFrames > 0) {
+            return read.file.path + ": cannot read to its end: " + summary.failure + "; its first " +
+                   counted(summary.telemetryFrames, "telemetry frame is", "telemetry frames are") + " loaded";
+        }
+        return read.file.path + ": cannot read: " + summary.failure;
+    }
     std::string text = read.file.path + ": " + counted(summary.bytesRead, "byte", "bytes") + ", ";
     if (read.file.kind == CaptureKind::Kiss) {
         text += counted(summary.framesSeen, "frame", "frames") + ": " + groupedCount(summary.telemetryFrames) +

@@ -24,6 +24,12 @@ ImportSummary importCaptureFile(ArchiveWriter& writer, const std::string& path, 
     summary.read = readCaptureFile(path, kind, *core, nullptr, &sink);
     summary.withoutTime = sink.framesWithoutTime();
     summary.failure = sink.failure();
+    // A file that could not be read to its end is archived as a whole or not
+    // at all, as one the archive could not take: its frames read so far go.
+    if (!summary.read.opened()) {
+        writer.rollback();
+        return summary;
+    }
     if (holdFromCommit) holdFromCommit->hold();
     if (summary.failure.empty()) {
         try {

@@ -110,7 +110,9 @@ int importIntoArchive(const Options& options) {
             const ImportSummary summary = importCaptureFile(writer, file.path, file.kind, &hold);
             work.finish();
             if (!summary.read.opened()) {
-                std::fprintf(stderr, "skarna-decode: cannot read %s: %s\n", file.path.c_str(), summary.read.failure.c_str());
+                std::fprintf(stderr, "skarna-decode: cannot read %s%s: %s\n", file.path.c_str(),
+                             summary.read.telemetryFrames > 0 ? " to its end (nothing of it imported)" : "",
+                             summary.read.failure.c_str());
                 allImported = false;
                 continue;
             }

@@ -181,6 +181,32 @@ TEST(ArchiveCommandLine, WhatCannotBeDoneIsSaidBeforeAnythingIsWritten) {
     EXPECT_EQ(test::readWhole(w.at("notes.db")), "not an archive\n");
 }
 
+// A disk error part-way through a capture: the import takes the file whole or
+// not at all, and a batch says which of its records it kept.
+TEST(ArchiveCommandLine, AFileThatCannotBeReadToItsEndIsImportedWholeOrNotAtAll) {
+#ifndef READ_FAILURE_SHIM
+    GTEST_SKIP() << "the read failure is made with LD_PRELOAD, which the sanitizers' runtime does not allow";
+#else
+    Workspace w;
+    w.put("big.kss", kissPass(0, 400));  // 400 frames of 292 bytes
+    w.put("small.kss", kissPass(1000, 2));
+    const std::vector<std::string> failing = {"/usr/bin/env", std::string("LD_PRELOAD=") + READ_FAILURE_SHIM,
+                                              "SKARNA_FAIL_READS_OF=big.kss", "SKARNA_FAIL_READS_FROM=65536"};
+    const Outcome imported = w.runAs(failing, {"--archive", "m.db", "small.kss", "big.kss"});
+    EXPECT_EQ(imported.status, 1);
+    EXPECT_NE(imported.err.find("cannot read big.kss to its end (nothing of it imported): Input/output error"),
+              std::string::npos)
+        << imported.err;
+    EXPECT_NE(w.run({"--archive", "m.db"}).out.find("frames in period: 2\n"), std::string::npos)
+        << "only small.kss is archived";
+
+    const Outcome batch = w.runAs(failing, {"--csv=out.csv", "big.kss"});
+    EXPECT_NE(batch.out.find("big.kss: cannot read to its end: Input/output error; its first "), std::string::npos)
+        << batch.out;
+    EXPECT_NE(batch.out.find(" telemetry frames are loaded"), std::string::npos) << batch.out;
+#endif
+}
+
 // A crash leaves committed frames in the archive's write-ahead log until it is
 // next opened: an output named after it would wipe them.
 TEST(ArchiveCommandLine, AnOutputNeverReplacesTheFilesSQLiteKeepsBesideTheArchive) {
