@@ -51,6 +51,7 @@ CaptureFollower::Look CaptureFollower::look(std::size_t most) {
         look.said += "; cannot read it: " + failure + ", waiting for it";
         return look;
     }
+    lastFailure_.clear();
     pass_.beginSource(file_.path(), kind_);
     return look;
 }
@@ -63,7 +64,8 @@ std::string CaptureFollower::finish() {
 }
 
 void CaptureFollower::endSource(std::string& said) {
-    if (!pass_.endSource().endedInAFrame) return;
+    // A read error that lasted to the end leaves the file unread past it.
+    if (!pass_.endSource(lastFailure_).endedInAFrame) return;
     if (!said.empty()) said += "; ";
     said += endedInAFrameText(file_.path());
 }

@@ -47,11 +47,15 @@ void LivePass::push(std::string_view bytes) {
     if (reader_) reader_->push(bytes);
 }
 
-LivePass::EndedSource LivePass::endSource() {
+LivePass::EndedSource LivePass::endSource(const std::string& failure) {
     if (!reader_) return {};
     const long long cutBefore = reader_->summary().framesCutOff;
     EndedSource ended{{source_, reader_->finish()}};
     ended.read.summary.files = 1;
+    if (!failure.empty()) {
+        ended.read.summary.failure = failure;
+        ended.read.summary.unreadableFiles = 1;
+    }
     ended.endedInAFrame = ended.read.summary.framesCutOff > cutBefore;
     reader_.reset();
     sources_.total += ended.read.summary;

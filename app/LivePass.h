@@ -53,8 +53,9 @@ public:
         FileRead read;
         bool endedInAFrame = false;  // its last KISS frame had no end: dropped, counted as cut off
     };
-    // The source has ended (closed, lost, replaced, or the pass stopped).
-    EndedSource endSource();
+    // The source has ended (closed, lost, replaced, or the pass stopped); with
+    // a failure when it could not be read to its end (it then counts as unreadable).
+    EndedSource endSource(const std::string& failure = {});
     bool inSource() const { return reader_ != nullptr; }
     // What the source being read has given so far.
     ReadSummary currentSource() const;

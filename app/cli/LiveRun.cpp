@@ -1,5 +1,6 @@
 #include "app/cli/LiveRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -235,7 +236,10 @@ int runFollow(const Options& options) {
     }
     std::fprintf(run.out, "total: %s\n", totalSummaryText(all, earlier.leftOut.size()).c_str());
     printStoreSummary(run.out, *run.session);
-    return written ? EXIT_DONE : EXIT_FAILED;
+    // As for a batch: no file read to its end is a failure.
+    const bool anyRead =
+        std::any_of(all.files.begin(), all.files.end(), [](const FileRead& read) { return read.summary.opened(); });
+    return written && anyRead ? EXIT_DONE : EXIT_FAILED;
 }
 
 }  // namespace skarna::cli

@@ -429,6 +429,27 @@ TEST(LivePass, AFifoNamedAsACaptureIsRefusedNotWaitedFor) {
     EXPECT_NE(outcome.err.find("cannot read noise.kss: not a regular file"), std::string::npos) << outcome.err;
 }
 
+// A read error that lasts to the end of a pass leaves the followed file read
+// only up to it: said as a batch would say it, and no success.
+TEST(LivePass, AFollowedFileThatCannotBeReadToItsEndIsNoSuccess) {
+#ifndef READ_FAILURE_SHIM
+    GTEST_SKIP() << "the read failure is made with LD_PRELOAD, which the sanitizers' runtime does not allow";
+#else
+    Workspace ws;
+    ws.put("big.kss", beaconFrames(400));
+    RunningDecoder follow(ws, {"--follow", "--quiet", "--csv=out.csv", "big.kss"},
+                          {"/usr/bin/env", std::string("LD_PRELOAD=") + READ_FAILURE_SHIM, "SKARNA_FAIL_READS_OF=big.kss",
+                           "SKARNA_FAIL_READS_FROM=65536"});
+    EXPECT_TRUE(follow.saidOnStderr("cannot read big.kss: Input/output error")) << follow.err();
+    follow.signal(SIGTERM);
+    const Outcome outcome = follow.finish();
+    EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.out.find("big.kss: cannot read to its end: Input/output error; its first "), std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("1 unreadable"), std::string::npos) << outcome.out;
+#endif
+}
+
 TEST(LivePass, AnArchiveThatCannotBeOpenedEndsThePassBeforeItBegins) {
     Workspace ws;
     ws.put("notes.db", "a text file, not an archive\n");

@@ -151,8 +151,10 @@ private:
 // stdout and stderr go to files that the test can read at any time.
 class RunningDecoder {
 public:
-    RunningDecoder(const Workspace& ws, const std::vector<std::string>& arguments)
-        : ws_(ws), pid_(ws.spawn({}, arguments, ws.at(".live-stdout"), ws.at(".live-stderr"),
+    // `prefix` comes before the program (env with a variable, as for a whole run).
+    RunningDecoder(const Workspace& ws, const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& prefix = {})
+        : ws_(ws), pid_(ws.spawn(prefix, arguments, ws.at(".live-stdout"), ws.at(".live-stderr"),
                                  [](posix_spawn_file_actions_t& actions) {
                                      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
                                  })) {}
