@@ -36,16 +36,25 @@ CaptureFollower::Look CaptureFollower::look(std::size_t most) {
         if (file_.open().empty()) pass_.beginSource(file_.path(), kind_);
         return look;
     }
-    look.reachedEnd = readAppended(most, look.said);
-    if (!look.reachedEnd) return look;
-    const FollowedFile::Change change = file_.change();
-    if (change == FollowedFile::Change::None) return look;
-    // What the earlier file had before it was replaced is read first.
-    if (change == FollowedFile::Change::Replaced) readAppended(SIZE_MAX, look.said);
+    // A file written anew in place is found before its new bytes would be
+    // read on from the old position as if appended.
+    FollowedFile::Change change = file_.change();
+    if (change == FollowedFile::Change::Rewritten) {
+        look.reachedEnd = true;
+    } else {
+        look.reachedEnd = readAppended(most, look.said);
+        if (!look.reachedEnd) return look;
+        change = file_.change();
+        if (change == FollowedFile::Change::None) return look;
+        // What the earlier file had before it was replaced is read first.
+        if (change == FollowedFile::Change::Replaced) readAppended(SIZE_MAX, look.said);
+    }
     endSource(look.said);
     if (!look.said.empty()) look.said += "; ";
     look.said += file_.path() +
-                (change == FollowedFile::Change::Replaced ? " was replaced" : " became shorter than what was read") +
+                (change == FollowedFile::Change::Replaced    ? " was replaced"
+                 : change == FollowedFile::Change::Rewritten ? " was written anew"
+                                                             : " became shorter than what was read") +
                 ": reading it again from its start as a new file";
     if (const std::string failure = file_.restart(); !failure.empty()) {
         look.said += "; cannot read it: " + failure + ", waiting for it";

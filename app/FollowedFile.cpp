@@ -12,6 +12,19 @@ namespace skarna {
 namespace {
 
 constexpr std::size_t BLOCK_SIZE = 64 * 1024;
+constexpr std::size_t FIRST_READ_KEPT = 4096;
+constexpr std::size_t LAST_READ_KEPT = 64;
+
+// Whether the file holds `kept` at `start`.
+bool holdsAt(int fd, const std::string& kept, off_t start) {
+    std::string there(kept.size(), '\0');
+    ssize_t got;
+    do {
+        got = ::pread(fd, there.data(), there.size(), start);
+    } while (got < 0 && errno == EINTR);
+    // A read that fails says nothing of the contents: the file counts as the same.
+    return got != static_cast<ssize_t>(there.size()) || there == kept;
+}
 
 }  // namespace
 
@@ -22,6 +35,8 @@ FollowedFile::~FollowedFile() {
 std::string FollowedFile::open() {
     if (fd_ >= 0) ::close(fd_);
     position_ = 0;
+    firstRead_.clear();
+    lastRead_.clear();
     // Not blocking, so that a FIFO without a writer is refused instead of waited for.
     fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) return std::strerror(errno);
@@ -52,7 +67,11 @@ bool FollowedFile::readAppended(const std::function<void(std::string_view)>& tak
         if (got == 0) return true;
         position_ += got;
         read += static_cast<std::size_t>(got);
-        take(std::string_view(block.data(), static_cast<std::size_t>(got)));
+        const std::string_view bytes(block.data(), static_cast<std::size_t>(got));
+        if (firstRead_.size() < FIRST_READ_KEPT) firstRead_.append(bytes.substr(0, FIRST_READ_KEPT - firstRead_.size()));
+        lastRead_.append(bytes.substr(bytes.size() - std::min(bytes.size(), LAST_READ_KEPT)));
+        if (lastRead_.size() > LAST_READ_KEPT) lastRead_.erase(0, lastRead_.size() - LAST_READ_KEPT);
+        take(bytes);
     }
     return false;
 }
@@ -66,12 +85,21 @@ FollowedFile::Change FollowedFile::change() const {
     if (::stat(path_.c_str(), &named) == 0 && (named.st_ino != open.st_ino || named.st_dev != open.st_dev)) {
         return Change::Replaced;
     }
-    return open.st_size < position_ ? Change::Shrank : Change::None;
+    if (open.st_size < position_) return Change::Shrank;
+    // The bytes before the position are looked at again: a writer that emptied
+    // the file and wrote it anew past the position between two looks left
+    // other bytes there.
+    if (!holdsAt(fd_, firstRead_, 0) || !holdsAt(fd_, lastRead_, position_ - static_cast<off_t>(lastRead_.size())))
+        return Change::Rewritten;
+    return Change::None;
 }
 
 std::string FollowedFile::restart() {
-    if (change() == Change::Shrank) {
+    const Change now = change();
+    if (now == Change::Shrank || now == Change::Rewritten) {
         position_ = 0;
+        firstRead_.clear();
+        lastRead_.clear();
         return {};
     }
     return open();

@@ -29,9 +29,10 @@ public:
     bool readAppended(const std::function<void(std::string_view)>& take, std::size_t most, std::string& failure);
 
     enum class Change {
-        None,      // the same file, as long as what was read or longer
-        Shrank,    // the same file, now shorter than what was read
-        Replaced,  // another file stands at the path
+        None,       // the same file, as long as what was read or longer
+        Shrank,     // the same file, now shorter than what was read
+        Rewritten,  // the same file written anew in place (cp, curl -o): the last bytes read are no longer there
+        Replaced,   // another file stands at the path
     };
     Change change() const;
     // Reads from the start again: of the file now at the path, or of the
@@ -45,6 +46,11 @@ private:
     std::string path_;
     int fd_ = -1;
     off_t position_ = 0;
+    // The first and the last bytes read: a file emptied and written again past
+    // the position between two looks shows other bytes there. Frames of a
+    // capture may end alike, but the first bytes hold its first time.
+    std::string firstRead_;
+    std::string lastRead_;
 };
 
 }  // namespace skarna

@@ -511,14 +511,25 @@ TEST(LivePass, FollowingAGrowingCaptureUntilASignalGivesTheExportOfTheWholeFile)
 }
 
 TEST(LivePass, AFollowedFileThatIsReplacedOrCutShorterIsReadAgainFromItsStart) {
+    enum class Way { Replace, Empty, Overwrite };
     struct Case {
         const char* name;
-        bool replace;  // else the same file is emptied and written again
+        Way way;
+        int frames;  // of the new contents
         std::string said;
     };
     const Case cases[] = {
-        {"replaced by another file", true, "pass.kss was replaced: reading it again from its start as a new file"},
-        {"cut shorter", false, "pass.kss became shorter than what was read: reading it again from its start"},
+        {"replaced by another file", Way::Replace, 2, "pass.kss was replaced: reading it again from its start as a new file"},
+        {"cut shorter", Way::Empty, 2, "pass.kss became shorter than what was read: reading it again from its start"},
+        // Written over from its start without ever being shorter (cp onto it, between two looks).
+        {"written anew in place, longer", Way::Overwrite, 5, "pass.kss was written anew: reading it again from its start"},
+    };
+    // Frames other than those of beaconFrames, an hour later.
+    const auto otherFrames = [](int count) {
+        std::string bytes;
+        for (int k = 0; k < count; ++k)
+            bytes += test::kissCapture(test::FIRST_MILLIS + 3'600'000ULL + 1000ULL * k, {static_cast<std::uint8_t>(100 + k)});
+        return bytes;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -526,18 +537,25 @@ TEST(LivePass, AFollowedFileThatIsReplacedOrCutShorterIsReadAgainFromItsStart) {
         ws.put("pass.kss", beaconFrames(3));
         RunningDecoder decoder(ws, {"--follow", "--csv=live.csv", "--quiet", "pass.kss"});
         ASSERT_TRUE(eventually([&] { return recordsIn(readWhole(ws.at("live.csv"))) == 3; })) << decoder.err();
-        if (c.replace) {
-            ws.put("next.kss", beaconFrames(2));
+        const std::string contents = otherFrames(c.frames);
+        switch (c.way) {
+        case Way::Replace:
+            ws.put("next.kss", contents);
             std::filesystem::rename(ws.at("next.kss"), ws.at("pass.kss"));
-        } else {
-            ws.put("pass.kss", beaconFrames(2));
+            break;
+        case Way::Empty: ws.put("pass.kss", contents); break;
+        case Way::Overwrite:
+            std::fstream(ws.at("pass.kss"), std::ios::binary | std::ios::in | std::ios::out) << contents << std::flush;
+            break;
         }
         ASSERT_TRUE(decoder.saidOnStderr(c.said)) << decoder.err();
-        ASSERT_TRUE(eventually([&] { return recordsIn(readWhole(ws.at("live.csv"))) == 5; })) << decoder.err();
+        ASSERT_TRUE(eventually([&] { return recordsIn(readWhole(ws.at("live.csv"))) == 3 + c.frames; })) << decoder.err();
         decoder.signal(SIGINT);
         const Outcome outcome = decoder.finish();
         EXPECT_EQ(outcome.status, 0) << outcome.err;
-        EXPECT_TRUE(holdsLine(outcome.out, "total: 2 files, 5 telemetry frames, 0 damaged, 0 unreadable")) << outcome.out;
+        EXPECT_TRUE(holdsLine(outcome.out, "total: 2 files, " + std::to_string(3 + c.frames) +
+                                               " telemetry frames, 0 damaged, 0 unreadable"))
+            << outcome.out;
     }
 }
 
