@@ -34,10 +34,8 @@ bool ArchiveFrameSink::add(const Reception& reception) {
 }
 
 void ArchiveFrameSink::keep(Reception reception) {
-    if (waiting_.size() >= MOST_WAITING) {
-        failure_ = "another program held the archive while " + std::to_string(MOST_WAITING) +
-                   " frames came (database is locked)";
-        waiting_.clear();
+    if (waiting_.size() >= mostWaiting_) {
+        ++leftOut_;
         return;
     }
     waiting_.push_back(std::move(reception));

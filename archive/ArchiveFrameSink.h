@@ -19,7 +19,9 @@ class ArchiveWriter;
 // frames by time. Once the archive cannot be written, the reason is kept and
 // the frames that follow are left alone. A live pass may instead let frames
 // wait while another program holds the archive (keepFramesWhileHeld): they
-// wait here, in the order they came, until writeWaiting() gets them in.
+// wait here, in the order they came, until writeWaiting() gets them in. Once
+// the most that may wait are waiting, later frames are counted as left out
+// until the waiting ones are in; those waiting are never dropped.
 class ArchiveFrameSink final : public TelemetryFrameSink {
 public:
     // Frames that may wait for the archive: some hours of a pass, a few MB.
@@ -37,10 +39,16 @@ public:
     const std::string& failure() const { return failure_; }
 
     // A held archive (SQLite's busy) keeps the frames waiting instead of
-    // being a failure; off by default: an import fails as a whole.
-    void keepFramesWhileHeld(bool keep) { keepWhileHeld_ = keep; }
+    // being a failure, up to `most` of them; off by default: an import fails
+    // as a whole.
+    void keepFramesWhileHeld(bool keep, std::size_t most = MOST_WAITING) {
+        keepWhileHeld_ = keep;
+        mostWaiting_ = most;
+    }
     // Frames that wait for another program to let go of the archive.
     std::size_t waiting() const { return waiting_.size(); }
+    // Frames that came while the most that may wait were waiting: not archived.
+    long long framesLeftOut() const { return leftOut_; }
     // Adds the waiting frames, oldest first, as far as the archive lets it.
     // True when none waits any more.
     bool writeWaiting();
@@ -61,6 +69,8 @@ private:
     long long withoutTime_ = 0;
     std::string failure_;
     std::deque<Reception> waiting_;
+    std::size_t mostWaiting_ = MOST_WAITING;
+    long long leftOut_ = 0;
     bool keepWhileHeld_ = false;
 };
 

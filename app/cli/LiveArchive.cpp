@@ -64,6 +64,13 @@ void LiveArchive::commitIfDue() {
 // Frames that came while another program held the archive. During the pass
 // the archive is only looked at, with no wait that would hold the pass up.
 void LiveArchive::writeWaitingFrames() {
+    if (sink_->framesLeftOut() > 0 && !leftOutSaid_) {
+        std::fprintf(stderr,
+                     "skarna-decode: %s: %s frames wait for the archive, the most that may: the frames that come "
+                     "meanwhile are not archived (importing the capture afterwards adds them)\n",
+                     path_.c_str(), groupedCount(static_cast<long long>(sink_->waiting())).c_str());
+        leftOutSaid_ = true;
+    }
     if (!waitingSaid_) {
         std::fprintf(stderr, "skarna-decode: %s: another program holds the archive: the frames wait and are written "
                              "once it lets go\n", path_.c_str());
@@ -129,8 +136,13 @@ bool LiveArchive::finish(std::FILE* out, const std::function<bool()>& stopAsked)
                  groupedCount(counts.alreadyArchived).c_str(), groupedCount(counts.newReceptions).c_str());
     const long long withoutTime = importedWithoutTime_ + sink_->framesWithoutTime();
     if (withoutTime > 0) std::fprintf(out, "; %s frames without a time not archived", groupedCount(withoutTime).c_str());
+    const long long leftOut = sink_->framesLeftOut();
+    if (leftOut > 0) {
+        std::fprintf(out, "; %s frames not archived: they came while the archive was held and the most frames "
+                          "that may wait were waiting", groupedCount(leftOut).c_str());
+    }
     std::fputs("\n", out);
-    return true;
+    return leftOut == 0;
 }
 
 void LiveArchive::sayFailure(const std::string& reason) {

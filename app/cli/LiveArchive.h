@@ -62,6 +62,7 @@ private:
     bool failed_ = false;
     bool passEnded_ = false;
     bool waitingSaid_ = false;  // stderr has said that frames wait for the archive
+    bool leftOutSaid_ = false;  // stderr has said that frames are left out of it
 };
 
 }  // namespace skarna::cli

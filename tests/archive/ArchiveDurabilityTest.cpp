@@ -210,6 +210,38 @@ TEST(ArchiveDurability, LiveFramesWaitWhileAnotherProgramHoldsTheArchiveAndAreWr
     EXPECT_EQ(times, (std::vector<std::int64_t>{1000, 2000, 3000, 4000, 5000, 6000}));
 }
 
+// Once the most frames that may wait are waiting, the later ones are counted as
+// left out; those waiting are kept (they were once all dropped, and the
+// archive given up for the rest of the pass).
+TEST(ArchiveDurability, FramesBeyondTheMostThatMayWaitAreCountedAndTheWaitingOnesKept) {
+    const test::ArchiveFolder where;
+    auto archive = where.open();
+    archive->waitForOtherPrograms(false);
+    ArchiveWriter writer(*archive);
+    ArchiveFrameSink sink(writer, "pass.kss");
+    sink.keepFramesWhileHeld(true, 3);
+    const auto take = [&sink](int n) {
+        sink.takeFrame({numberedFrame(n).bytes, {}, {}, static_cast<std::uint64_t>(PASS_START_MS + 1000LL * n)});
+    };
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(where.path().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int n = 1; n <= 5; ++n) take(n);
+    EXPECT_EQ(sink.waiting(), 3u);
+    EXPECT_EQ(sink.framesLeftOut(), 2);
+    EXPECT_EQ(sink.failure(), "");
+
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(sink.writeWaiting());
+    take(6);  // the archive is free again: frames go in as they come
+    writer.commit();
+    auto view = where.open(ArchiveAccess::Read);
+    std::vector<std::int64_t> times;
+    ArchiveReader(*view).forEachFrame({}, [&times](const ArchivedFrame& frame) { times.push_back(frame.firstMs - PASS_START_MS); });
+    EXPECT_EQ(times, (std::vector<std::int64_t>{1000, 2000, 3000, 6000}));
+}
+
 TEST(ArchiveDurability, AnImportIntoAnArchiveAnotherProgramHoldsFailsAndAddsNothing) {
     const test::ArchiveFolder where;
     auto archive = where.open();
