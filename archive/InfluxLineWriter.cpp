@@ -10,6 +10,7 @@
 #include "archive/ArchivedFrameDecoding.h"
 #include "archive/ChannelFieldName.h"
 #include "core/ChannelTable.h"
+#include "core/Utf8Text.h"
 #include "decode/SubsystemDecoders.h"
 #include "decode/TelemetryCore.h"
 
@@ -22,25 +23,28 @@ constexpr std::int64_t NANOS_PER_MILLI = 1'000'000;
 constexpr std::int64_t LATEST_MS = std::numeric_limits<std::int64_t>::max() / NANOS_PER_MILLI;
 constexpr std::int64_t EARLIEST_MS = std::numeric_limits<std::int64_t>::min() / NANOS_PER_MILLI;
 
-// Appends a single-byte character as UTF-8; control characters as a blank.
-void appendCharacter(std::string& out, char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-        out += ' ';
-    } else if (byte < 0x80) {
-        out += c;
-    } else {
-        out += static_cast<char>(0xC0 | (byte >> 6));
-        out += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-}
+enum class TextBytes {
+    Latin1,      // every byte a character (the frames' own texts)
+    Utf8OrLatin1 // a name: UTF-8 where the whole name is (a file name), else Latin-1 (a station of an older export)
+};
 
-std::string escaped(std::string_view text, std::string_view special) {
+// The text in UTF-8 with the special characters escaped by a backslash.
+// Line protocol has no line breaks inside a value: control characters become
+// blanks, and are escaped as blanks are.
+std::string escaped(std::string_view text, std::string_view special, TextBytes bytes) {
+    const bool utf8 = bytes == TextBytes::Utf8OrLatin1 && isUtf8(text);
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
-        if (special.find(c) != std::string_view::npos) out += '\\';
-        appendCharacter(out, c);
+        const auto byte = static_cast<unsigned char>(c);
+        const char shown = byte < 0x20 || byte == 0x7F ? ' ' : c;
+        if (special.find(shown) != std::string_view::npos) out += '\\';
+        if (byte < 0x80 || utf8) {
+            out += shown;
+        } else {
+            out += static_cast<char>(0xC0 | (byte >> 6));
+            out += static_cast<char>(0x80 | (byte & 0x3F));
+        }
     }
     return out;
 }
@@ -72,11 +76,17 @@ void appendFields(std::string& line, const Values& values, ChannelGroup group, I
 
 }  // namespace
 
-std::string escapeMeasurement(std::string_view name) { return escaped(name, ", "); }
+std::string escapeMeasurement(std::string_view name) { return escaped(name, ", ", TextBytes::Utf8OrLatin1); }
 
-std::string escapeTagPart(std::string_view text) { return escaped(text, ",= "); }
+std::string escapeTagPart(std::string_view text) {
+    std::string out = escaped(text, ",= ", TextBytes::Utf8OrLatin1);
+    // A backslash at the end would escape the separator after the value: line
+    // protocol cannot carry it, so it is left out.
+    while (!out.empty() && out.back() == '\\') out.pop_back();
+    return out;
+}
 
-std::string quoteStringField(std::string_view text) { return '"' + escaped(text, "\"\\") + '"'; }
+std::string quoteStringField(std::string_view text) { return '"' + escaped(text, "\"\\", TextBytes::Latin1) + '"'; }
 
 std::string floatFieldText(double value) {
     char text[32];

@@ -71,6 +71,16 @@ TEST(InfluxEscaping, EachPartEscapesWhatLineProtocolSays) {
     // No line break inside a value; single-byte text goes out as UTF-8.
     EXPECT_EQ(quoteStringField("a\nb\rc\td"), "\"a b c d\"");
     EXPECT_EQ(escapeTagPart("\xB5" "C"), "\xC2\xB5" "C");
+    // A control character becomes a blank, escaped as any blank of a tag.
+    EXPECT_EQ(escapeTagPart("tab\there\nnew"), "tab\\ here\\ new");
+    // A name that is UTF-8 already (a file name) goes out as it is, not encoded twice.
+    EXPECT_EQ(escapeTagPart("n\xC3\xB6n-\xC3\xA4scii.csv"), "n\xC3\xB6n-\xC3\xA4scii.csv");
+    EXPECT_EQ(escapeTagPart("\xC3\x85re \xC3\x98"), "\xC3\x85re\\ \xC3\x98");
+    // The frame's own text is single-byte whatever it looks like.
+    EXPECT_EQ(quoteStringField("\xC3\xB6"), "\"\xC3\x83\xC2\xB6\"");
+    // A backslash at the end would escape the separator after the value.
+    EXPECT_EQ(escapeTagPart("trail\\"), "trail");
+    EXPECT_EQ(escapeTagPart("a\\b"), "a\\b");
     for (const double value : {0.1, -273.15, 1e-300, 6.02e23, 3.0, -0.0})
         EXPECT_EQ(std::stod(floatFieldText(value)), value) << floatFieldText(value);
 }
