@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 
 #include "archive/ArchiveReader.h"
@@ -103,6 +104,11 @@ InfluxExportSummary writeInfluxLines(ArchiveReader& reader, const ArchivePeriod&
     registerSubsystemDecoders(*core);
     const std::string satellite = escapeTagPart(SATELLITE_NAME);
     std::string line;
+    // InfluxDB keeps one point per series and timestamp: frames of one source
+    // and station within one millisecond (a SatNOGS time names whole seconds)
+    // are placed a nanosecond apart, in the archive's order.
+    std::int64_t shownMs = std::numeric_limits<std::int64_t>::min();
+    std::map<std::string, std::int64_t> framesInMs;
     reader.forEachFrame(period, [&](const ArchivedFrame& frame) {
         ++summary.frames;
         if (frame.firstMs > LATEST_MS || frame.firstMs < EARLIEST_MS) {
@@ -120,7 +126,12 @@ InfluxExportSummary writeInfluxLines(ArchiveReader& reader, const ArchivePeriod&
             if (!receptions.front().source.empty()) tags += ",source=" + escapeTagPart(receptions.front().source);
             if (!receptions.front().station.empty()) tags += ",station=" + escapeTagPart(receptions.front().station);
         }
-        const std::string timestamp = ' ' + std::to_string(frame.firstMs * NANOS_PER_MILLI) + '\n';
+        if (frame.firstMs != shownMs) {
+            shownMs = frame.firstMs;
+            framesInMs.clear();
+        }
+        const std::int64_t apart = framesInMs[tags]++;
+        const std::string timestamp = ' ' + std::to_string(frame.firstMs * NANOS_PER_MILLI + apart) + '\n';
 
         const auto emit = [&](const char* measurement, auto fill) {
             line = escapeMeasurement(measurement) + tags;

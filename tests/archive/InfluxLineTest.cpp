@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -147,6 +148,30 @@ TEST_F(InfluxExport, LinesReadBackToTheSourceStationMessageAndTime) {
     EXPECT_EQ(point.fields.at("data_type"), "3i");
     EXPECT_EQ(point.fields.at("tx_pow_att"), "0");  // scaled by 0.5: a float, even when whole
     EXPECT_EQ(point.timestamp, std::to_string(PASS_START_MS + 7) + "000000");
+}
+
+// InfluxDB keeps one point per series and timestamp: frames of one source and
+// station in the same millisecond (SatNOGS names whole seconds) must not
+// replace each other.
+TEST_F(InfluxExport, FramesOfOneSeriesInOneMillisecondAreANanosecondApart) {
+    {
+        ArchiveWriter writer(*archive);
+        for (int n = 1; n <= 3; ++n) writer.addFrame(numberedFrame(n, 0).bytes, PASS_START_MS, "satnogs.csv", "Lindvik");
+        writer.addFrame(numberedFrame(4, 0).bytes, PASS_START_MS, "other.csv", "Lindvik");
+        writer.addFrame(numberedFrame(5, 0).bytes, PASS_START_MS + 1000, "satnogs.csv", "Lindvik");
+        writer.commit();
+    }
+    std::vector<std::string> stamps;
+    for (const std::string& line : linesOf()) {
+        const Point point = parseLine(line);
+        stamps.push_back(point.tags.at("source") + " " + point.timestamp);
+    }
+    const std::string ms = std::to_string(PASS_START_MS);
+    const std::string later = std::to_string(PASS_START_MS + 1000);
+    std::sort(stamps.begin(), stamps.end());
+    EXPECT_EQ(stamps, (std::vector<std::string>{"other.csv " + ms + "000000", "satnogs.csv " + ms + "000000",
+                                                "satnogs.csv " + ms + "000001", "satnogs.csv " + ms + "000002",
+                                                "satnogs.csv " + later + "000000"}));
 }
 
 TEST_F(InfluxExport, EachBlockIsAMeasurementAndValuesThatAreNotFiniteAreLeftOut) {
