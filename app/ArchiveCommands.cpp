@@ -23,8 +23,14 @@ ArchiveLoad loadArchivePeriod(DecoderSession& session, ArchiveReader& reader, co
     session.view.List3.addAll({archivePath});
     session.view.Text4 = archivePath;
 
-    load.framesInPeriod = reader.countFrames(period);
-    const std::vector<ArchivedFrame> frames = reader.frames(period, CAPACITY, kept);
+    // The count and the frames from one state of the archive, which a live
+    // pass or an import may be writing meanwhile.
+    std::vector<ArchivedFrame> frames;
+    {
+        ArchiveSnapshot snapshot(reader.archive());
+        load.framesInPeriod = reader.countFrames(period);
+        frames = reader.frames(period, CAPACITY, kept);
+    }
     const ReadSummary summary = decodeArchivedFrames(session.core, frames);
     load.framesDecoded = static_cast<long long>(frames.size());
     load.framesLeftOut = load.framesInPeriod - load.framesDecoded;

@@ -70,6 +70,24 @@ struct ArchiveReader::Statements {
     SqliteStatement schemaVersion;
 };
 
+ArchiveSnapshot::ArchiveSnapshot(MissionArchive& archive) : archive_(archive) {
+    try {
+        archive_.db().execute("BEGIN");
+        begun_ = true;
+    } catch (const SqliteError&) {
+        // Inside a transaction already: its reads see one archive anyway.
+    }
+}
+
+ArchiveSnapshot::~ArchiveSnapshot() {
+    if (!begun_) return;
+    try {
+        archive_.db().execute("COMMIT");
+    } catch (const SqliteError&) {
+        // A read-only transaction has nothing to keep; it ends with the connection.
+    }
+}
+
 ArchiveReader::ArchiveReader(MissionArchive& archive)
     : archive_(archive),
       statements_(std::make_unique<Statements>(archive.db())),

@@ -37,6 +37,21 @@ struct ArchiveOverview {
     std::int64_t lastMs = 0;   // that of the newest frame
 };
 
+// While it lives, the reads of the archive (by any reader of it) see it as it
+// stood at the first of them, whatever a writer commits meanwhile: a count
+// and the frames it counted then agree.
+class ArchiveSnapshot {
+public:
+    explicit ArchiveSnapshot(MissionArchive& archive);
+    ~ArchiveSnapshot();
+    ArchiveSnapshot(const ArchiveSnapshot&) = delete;
+    ArchiveSnapshot& operator=(const ArchiveSnapshot&) = delete;
+
+private:
+    MissionArchive& archive_;
+    bool begun_ = false;
+};
+
 // Which frames of a period a list takes when the period holds more than it may.
 enum class PeriodEndKept { Oldest, Newest };
 
@@ -49,6 +64,8 @@ public:
     ~ArchiveReader();
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+    MissionArchive& archive() const { return archive_; }
 
     ArchiveOverview overview();
     long long countFrames(const ArchivePeriod& period);

@@ -105,6 +105,33 @@ TEST(ArchiveDurability, AWriterLeftByAnExceptionCommitsNothingHalf) {
     }
 }
 
+// A period is counted and then read: a writer that commits between the two
+// must not make them disagree ("frames not stored: -50").
+TEST(ArchiveDurability, ACountAndTheFramesReadInOneSnapshotAgreeWhateverIsCommittedBetween) {
+    const test::ArchiveFolder where;
+    auto archive = where.open();
+    {
+        ArchiveWriter writer(*archive);
+        addFrames(writer, 0, 10);
+        writer.commit();
+    }
+    auto view = where.open(ArchiveAccess::Read);
+    ArchiveReader reader(*view);
+    std::vector<ArchivedFrame> frames;
+    long long counted = 0;
+    {
+        ArchiveSnapshot snapshot(*view);
+        counted = reader.countFrames({});
+        ArchiveWriter writer(*archive);
+        addFrames(writer, 10, 5);
+        writer.commit();
+        frames = reader.frames({}, 10000, PeriodEndKept::Newest);
+    }
+    EXPECT_EQ(counted, 10);
+    EXPECT_EQ(static_cast<long long>(frames.size()), counted);
+    EXPECT_EQ(reader.countFrames({}), 15) << "after the snapshot the archive is read as it is now";
+}
+
 TEST(ArchiveDurability, AnotherProcessReadsWhileAWriterCommits) {
     const test::ArchiveFolder where;
     where.open().reset();
