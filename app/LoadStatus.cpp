@@ -26,6 +26,7 @@ std::string likelyCause(const FileRead& read) {
         return readAsKiss ? "it looks like a SatNOGS export opened as a KISS capture: open it with \"Open SatNOGS CSV\""
                           : "its frames do not follow a 19-character time, as a SatNOGS export's do";
     case CaptureLook::OwnExport: return "it is a CSV export of this program, not a capture";
+    case CaptureLook::Archive: return "it is a mission archive (or another database), not a capture: open it with \"Open Archive\"";
     case CaptureLook::Text:
         return readAsKiss ? "not a KISS capture of Skarna-1, or only noise" : "not a SatNOGS export of Skarna-1, or only noise";
     case CaptureLook::Binary:

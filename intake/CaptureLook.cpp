@@ -86,6 +86,8 @@ CaptureLook captureLookOf(const std::string& path) {
     if (failed) return CaptureLook::Unreadable;
     if (bytes.empty()) return CaptureLook::Empty;
     if (startsWithKissFrame(bytes)) return CaptureLook::KissFrames;
+    // Every SQLite database starts with these 16 bytes.
+    if (bytes.starts_with(std::string_view("SQLite format 3\0", 16))) return CaptureLook::Archive;
     if (const auto satnogs = satnogsLookOf(bytes)) return *satnogs;
     if (startsWithExportHeader(bytes)) return CaptureLook::OwnExport;
     return isText(bytes) ? CaptureLook::Text : CaptureLook::Binary;

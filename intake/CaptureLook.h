@@ -13,6 +13,7 @@ enum class CaptureLook {
     SatnogsLines,  // one of its first lines is a time, "|" and hexadecimal digits
     SatnogsLinesOtherTime,  // such lines, but with a time of another length than 19 characters
     OwnExport,     // a CSV export of this program: its header line names the channels
+    Archive,       // an SQLite database, as a mission archive is
     Text,          // other text
     Binary,        // other bytes: noise, or another kind of file
 };

@@ -18,6 +18,7 @@ std::string noTelemetryReason(CaptureLook look, CaptureKind readAs) {
                           : "its lines hold frames after a time that is not 19 characters long, where a SatNOGS "
                             "export's frame starts (\"2026-11-29 09:41:20|...\")";
     case CaptureLook::OwnExport: return "it is a CSV export of skarna-decode or skarna-viewer, not a capture";
+    case CaptureLook::Archive: return "it is a mission archive (or another database), not a capture: name it with --archive";
     case CaptureLook::Text:
         return readAsKiss ? "it is text, not a KISS capture"
                           : "it is text, but no line is a time, \"|\" and hexadecimal digits";

@@ -210,6 +210,7 @@ TEST_F(CommandLines, AFileWithoutTelemetryIsNamedWithTheLikelyReason) {
     ws.put("noise.bin", std::string("\x7f\x01\x02\x03\xff\xfe", 6));
     ws.put("times.kss", test::kissTimeFrame(FIRST_MILLIS));
     ASSERT_EQ(ws.run({"--csv=own.csv", "pass.kss"}).status, 0);
+    ASSERT_EQ(ws.run({"--archive=mission.db", "pass.kss"}).status, 0);
     const std::string exportLines = readWhole(ws.at("pass.csv"));
     std::string withMilliseconds;
     for (std::size_t start = 0; start < exportLines.size();) {
@@ -229,6 +230,9 @@ TEST_F(CommandLines, AFileWithoutTelemetryIsNamedWithTheLikelyReason) {
          "milliseconds.csv: no telemetry frame: its lines hold frames after a time that is not 19 characters long"},
         {"an export of this program read back", {"own.csv"},
          "own.csv: no telemetry frame: it is a CSV export of skarna-decode or skarna-viewer, not a capture"},
+        {"a mission archive named as a capture", {"mission.db"},
+         "mission.db: no telemetry frame: it is a mission archive (or another database), not a capture: name it with "
+         "--archive"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -45,6 +45,7 @@ TEST(CaptureLook, KissFramesSatnogsLinesTextOrOtherBytes) {
         {"another CSV file with a time column", "time;value;\r\n1;2;\r\n", CaptureLook::Text},
         {"another CSV file of as many columns", otherColumns + "value;\r\n1;2;\r\n", CaptureLook::Text},
         {"text", "a shopping list\nmilk\n", CaptureLook::Text},
+        {"a mission archive", std::string("SQLite format 3\0\x10\x00\x02\x02", 20) + std::string(80, '\0'), CaptureLook::Archive},
         // Random bytes hold FENDs too: they are not a KISS capture for that.
         {"noise with FENDs", noise(5000), CaptureLook::Binary},
         {"a KISS frame of another command", std::string("\xC0\x05\x01\x02\xC0", 5), CaptureLook::Binary},

@@ -243,6 +243,7 @@ TEST_F(RegressionTest, FailedLoadsSayWhatHappened) {
     while (noise.size() < 5000) noise += static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
     ASSERT_NE(noise.find('\xC0'), std::string::npos);
     folder.put("random.csv", noise);
+    folder.put("mission.db", std::string("SQLite format 3\0", 16) + std::string(4080, '\0'));
     ASSERT_TRUE(QDir().mkdir(QString::fromStdString(folder.at("captures"))));
     struct Case {
         const char* file;
@@ -255,6 +256,7 @@ TEST_F(RegressionTest, FailedLoadsSayWhatHappened) {
         {"capture.csv", "it looks like a KISS capture opened as a SatNOGS export"},
         {"random.csv", "(it is not text: noise, or another kind of file)"},
         {"own-export.csv", "(it is a CSV export of this program, not a capture)"},
+        {"mission.db", "it is a mission archive (or another database), not a capture: open it with \"Open Archive\""},
         {"captures", "folder"},
     };
     for (const Case& c : cases) {
