@@ -395,6 +395,8 @@ void MainWindow::buildChartFrame(double dpi) {
     MSChart1_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(MSChart1_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { chartMenu_->popup(MSChart1_->mapToGlobal(at)); });
+    // Tab reaches the chart, and the menu key (or Shift+F10) opens its menu there.
+    MSChart1_->setFocusPolicy(Qt::TabFocus);
 
     auto* frameLayout = new QVBoxLayout(Frame1_);
     frameLayout->setContentsMargins(twipsToPixels(60, dpi), twipsToPixels(30, dpi), twipsToPixels(60, dpi),

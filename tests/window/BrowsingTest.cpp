@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
 #include <qcustomplot.h>
@@ -131,6 +132,12 @@ TEST_F(BrowsingTest, TheChartMenuCopiesTheImageAndResetsTheZoom) {
     for (QAction* action : window->chartMenu()->actions()) entries << action->text().remove('&');
     EXPECT_EQ(entries, (QStringList{"Save chart as...", "Copy image", "Reset zoom"}));
     EXPECT_EQ(window->MSChart1()->contextMenuPolicy(), Qt::CustomContextMenu);
+    // From the keyboard: Tab reaches the chart, the menu key opens the menu.
+    EXPECT_TRUE(window->MSChart1()->focusPolicy() & Qt::TabFocus);
+    QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, window->MSChart1()->rect().center());
+    QApplication::sendEvent(window->MSChart1(), &fromKeyboard);
+    EXPECT_TRUE(window->chartMenu()->isVisible());
+    window->chartMenu()->close();
 
     QCustomPlot* plot = window->MSChart1();
     plot->xAxis->setRange(2, 3);
