@@ -1,5 +1,7 @@
 #include "app/window/ArchivePeriodDialog.h"
 
+#include <algorithm>
+
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -42,8 +44,11 @@ ArchivePeriodDialog::ArchivePeriodDialog(const ArchivePeriod& shown, QWidget* pa
     connect(from_, &QDateTimeEdit::dateTimeChanged, this, &ArchivePeriodDialog::checkOrder);
     connect(to_, &QDateTimeEdit::dateTimeChanged, this, &ArchivePeriodDialog::checkOrder);
     checkOrder();
-    // Wide enough for the title, which the window frame would otherwise cut.
-    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
+    // Wide enough for the title, which the window frame would otherwise cut,
+    // and for the note.
+    const QMargins margins = layout->contentsMargins();
+    setMinimumWidth(std::max(fontMetrics().horizontalAdvance(windowTitle()) + 160,
+                             reversed_->sizeHint().width() + margins.left() + margins.right()));
 }
 
 void ArchivePeriodDialog::checkOrder() {
