@@ -44,7 +44,13 @@ void LiveArchive::importFile(const std::string& path, CaptureKind kind) {
     const ImportSummary summary = importCaptureFile(*writer_, path, kind);
     archive_->waitForOtherPrograms(false);
     importedWithoutTime_ += summary.withoutTime;
-    if (!summary.failure.empty()) sayFailure(summary.failure);
+    // The file is left out, the pass's own frames are not: they may still
+    // wait for the archive, and a failing archive fails them by itself.
+    if (!summary.failure.empty()) {
+        std::fprintf(stderr, "skarna-decode: %s: nothing imported: the archive could not be written: %s (import it "
+                             "afterwards)\n", path.c_str(), summary.failure.c_str());
+        ++filesNotImported_;
+    }
 }
 
 void LiveArchive::commitIfDue() {
@@ -141,8 +147,10 @@ bool LiveArchive::finish(std::FILE* out, const std::function<bool()>& stopAsked)
         std::fprintf(out, "; %s frames not archived: they came while the archive was held and the most frames "
                           "that may wait were waiting", groupedCount(leftOut).c_str());
     }
+    if (filesNotImported_ > 0)
+        std::fprintf(out, "; %d %s not imported", filesNotImported_, filesNotImported_ == 1 ? "file" : "files");
     std::fputs("\n", out);
-    return leftOut == 0;
+    return leftOut == 0 && filesNotImported_ == 0;
 }
 
 void LiveArchive::sayFailure(const std::string& reason) {

@@ -59,6 +59,7 @@ private:
     std::unique_ptr<ArchiveWriter> writer_;
     std::unique_ptr<ArchiveFrameSink> sink_;
     long long importedWithoutTime_ = 0;
+    int filesNotImported_ = 0;  // files read before the followed one that the archive did not take
     bool failed_ = false;
     bool passEnded_ = false;
     bool waitingSaid_ = false;  // stderr has said that frames wait for the archive

@@ -450,6 +450,37 @@ TEST(LivePass, AFollowedFileThatCannotBeReadToItsEndIsNoSuccess) {
 #endif
 }
 
+// A file named before the followed one meets an archive another program holds
+// longer than an import waits: that file is not imported, and said so; the
+// pass's own frames still go into the archive (they once did not, for the
+// whole pass).
+TEST(LivePass, AnEarlierFileTheHeldArchiveDidNotTakeLeavesThePassArchiving) {
+    Workspace ws;
+    ws.put("none.kss", "");
+    ws.run({"--archive=pass.db", "none.kss"});  // makes the archive
+    ASSERT_TRUE(ws.has("pass.db"));
+    ws.put("earlier.kss", test::kissCapture(test::FIRST_MILLIS + 7'200'000ULL, {201, 202}));
+    const std::string path = ws.put("pass.kss", beaconFrames(2));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(ws.at("pass.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    RunningDecoder decoder(ws, {"--follow", "--archive=pass.db", "--quiet", "earlier.kss", "pass.kss"});
+    const bool said = decoder.saidOnStderr("earlier.kss: nothing imported: the archive could not be written");
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_TRUE(said) << decoder.err();
+    ASSERT_TRUE(decoder.saidOnStderr("following pass.kss")) << decoder.err();
+    std::ofstream(path, std::ios::binary | std::ios::app) << test::kissCapture(test::FIRST_MILLIS + 5000, {9}) << std::flush;
+    ASSERT_TRUE(eventually([&] { return holdsLine(ws.run({"--archive=pass.db"}).out, "frames in period: 3"); }))
+        << ws.run({"--archive=pass.db"}).out << decoder.err();
+    decoder.signal(SIGINT);
+    const Outcome outcome = decoder.finish();
+    EXPECT_EQ(outcome.status, 1) << "a file was not imported";
+    EXPECT_TRUE(holdsLine(outcome.out, "archive pass.db: 3 frames, 3 new, 0 already archived; 3 receptions added; "
+                                       "1 file not imported"))
+        << outcome.out << outcome.err;
+}
+
 TEST(LivePass, AnArchiveThatCannotBeOpenedEndsThePassBeforeItBegins) {
     Workspace ws;
     ws.put("notes.db", "a text file, not an archive\n");
