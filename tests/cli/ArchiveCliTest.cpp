@@ -190,8 +190,7 @@ TEST(ArchiveCommandLine, AFileThatCannotBeReadToItsEndIsImportedWholeOrNotAtAll)
     Workspace w;
     w.put("big.kss", kissPass(0, 400));  // 400 frames of 292 bytes
     w.put("small.kss", kissPass(1000, 2));
-    const std::vector<std::string> failing = {"/usr/bin/env", std::string("LD_PRELOAD=") + READ_FAILURE_SHIM,
-                                              "SKARNA_FAIL_READS_OF=big.kss", "SKARNA_FAIL_READS_FROM=65536"};
+    const std::vector<std::string> failing = test::readsFailingFrom("big.kss", 65536);
     const Outcome imported = w.runAs(failing, {"--archive", "m.db", "small.kss", "big.kss"});
     EXPECT_EQ(imported.status, 1);
     EXPECT_NE(imported.err.find("cannot read big.kss to its end (nothing of it imported): Input/output error"),

@@ -39,6 +39,15 @@ struct StandardInput {
 inline StandardInput redirectedFile(std::string bytes) { return {StandardInput::Kind::File, std::move(bytes)}; }
 inline StandardInput pipedBytes(std::string bytes) { return {StandardInput::Kind::Pipe, std::move(bytes)}; }
 
+#ifdef READ_FAILURE_SHIM
+// What goes before skarna-decode so that the reads of the file whose path ends
+// with `name` fail with EIO from byte `from` on (a failing disk).
+inline std::vector<std::string> readsFailingFrom(const std::string& name, long long from) {
+    return {"/usr/bin/env", std::string("LD_PRELOAD=") + READ_FAILURE_SHIM, "SKARNA_FAIL_READS_OF=" + name,
+            "SKARNA_FAIL_READS_FROM=" + std::to_string(from)};
+}
+#endif
+
 // A folder for the captures, the outputs and what the program printed. The
 // program runs in it, so that arguments may name its files by their names.
 class Workspace : public TempFolder {

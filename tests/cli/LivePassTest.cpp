@@ -437,9 +437,7 @@ TEST(LivePass, AFollowedFileThatCannotBeReadToItsEndIsNoSuccess) {
 #else
     Workspace ws;
     ws.put("big.kss", beaconFrames(400));
-    RunningDecoder follow(ws, {"--follow", "--quiet", "--csv=out.csv", "big.kss"},
-                          {"/usr/bin/env", std::string("LD_PRELOAD=") + READ_FAILURE_SHIM, "SKARNA_FAIL_READS_OF=big.kss",
-                           "SKARNA_FAIL_READS_FROM=65536"});
+    RunningDecoder follow(ws, {"--follow", "--quiet", "--csv=out.csv", "big.kss"}, test::readsFailingFrom("big.kss", 65536));
     EXPECT_TRUE(follow.saidOnStderr("cannot read big.kss: Input/output error")) << follow.err();
     follow.signal(SIGTERM);
     const Outcome outcome = follow.finish();

@@ -35,6 +35,16 @@ Function next(const char* name) {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
+using PositionalRead = ssize_t (*)(int, void*, size_t, off_t);
+
+ssize_t readAt(PositionalRead real, int fd, void* buffer, size_t count, off_t offset) {
+    if (failsAt(fd, offset)) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd, buffer, count, offset);
+}
+
 }  // namespace
 
 extern "C" ssize_t read(int fd, void* buffer, size_t count) {
@@ -47,19 +57,11 @@ extern "C" ssize_t read(int fd, void* buffer, size_t count) {
 }
 
 extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
-    static const auto real = next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
-    if (failsAt(fd, offset)) {
-        errno = EIO;
-        return -1;
-    }
-    return real(fd, buffer, count, offset);
+    static const auto real = next<PositionalRead>("pread");
+    return readAt(real, fd, buffer, count, offset);
 }
 
 extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
-    static const auto real = next<ssize_t (*)(int, void*, size_t, off_t)>("pread64");
-    if (failsAt(fd, offset)) {
-        errno = EIO;
-        return -1;
-    }
-    return real(fd, buffer, count, offset);
+    static const auto real = next<PositionalRead>("pread64");
+    return readAt(real, fd, buffer, count, offset);
 }
