@@ -35,6 +35,14 @@ bool isRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// A mission archive (or another database) is never written over by an
+// output, however it is named: it may hold the whole mission.
+void refuseDatabase(const std::string& path, const char* option) {
+    if (path == STANDARD_STREAM || !isRegularFile(path) || captureLookOf(path) != CaptureLook::Archive) return;
+    throw UsageError{std::string(option) + " " + path + " names " + path + ", which is a mission archive (or another " +
+                     "database): an output never replaces it; name another PATH"};
+}
+
 void checkOutput(const OutputRequest& output, const char* option, bool readsStandardInput) {
     if (!output.wanted) return;
     if (!output.path) {
@@ -45,7 +53,9 @@ void checkOutput(const OutputRequest& output, const char* option, bool readsStan
         return;
     }
     const std::string& path = *output.path;
-    if (!output.pathWasSeparateWord || path == STANDARD_STREAM || !isRegularFile(path)) return;
+    if (path == STANDARD_STREAM || !isRegularFile(path)) return;
+    refuseDatabase(path, option);
+    if (!output.pathWasSeparateWord) return;
     const CaptureLook look = captureLookOf(path);
     if (look == CaptureLook::KissFrames || look == CaptureLook::SatnogsLines || look == CaptureLook::SatnogsLinesOtherTime) {
         throw UsageError{std::string(option) + " " + path + " would write over " + path + ", which looks like a capture file. " +
@@ -69,6 +79,7 @@ void checkArchiveUsage(const Options& options) {
     }
     checkOutput(options.csv, "--csv", false);
     checkOutput(options.tlm, "--tlm", false);
+    if (options.influx) refuseDatabase(*options.influx, "--influx");
     const int onStandardOutput = (writesToStandardOutput(options.csv) ? 1 : 0) + (writesToStandardOutput(options.tlm) ? 1 : 0) +
                                  (options.influx && namesStandardOutput(*options.influx) ? 1 : 0);
     if (onStandardOutput > 1) throw UsageError{"only one of --csv, --tlm and --influx can go to standard output"};

@@ -208,13 +208,19 @@ TEST(ArchiveCommandLine, AFileThatCannotBeReadToItsEndIsImportedWholeOrNotAtAll)
 
 // A crash leaves committed frames in the archive's write-ahead log until it is
 // next opened: an output named after it would wipe them.
-TEST(ArchiveCommandLine, AnOutputNeverReplacesTheFilesSQLiteKeepsBesideTheArchive) {
+TEST(ArchiveCommandLine, AnOutputNeverReplacesAnArchiveNorTheFilesSQLiteKeepsBesideIt) {
     Workspace w;
     w.put("a.kss", kissPass(0, 2));
     ASSERT_EQ(w.run({"--archive", "m.db", "a.kss"}).status, 0);
     w.put("m.db-wal", "frames not yet checkpointed");
     std::filesystem::create_symlink("m.db", w.at("link.db"));
+    w.put("other.db", test::readWhole(w.at("m.db")));  // another archive
+    const std::string otherArchive = test::readWhole(w.at("other.db"));
     const std::vector<std::string> cases[] = {
+        // An archive is never written over, however an output names it.
+        {"--csv", "other.db", "a.kss"},
+        {"--tlm=other.db", "a.kss"},
+        {"--archive", "m.db", "--influx", "other.db"},
         {"--archive", "m.db", "--csv=m.db-wal"},
         {"--archive", "m.db", "--tlm=m.db-shm"},  // not there now: its name is enough
         {"--archive", "link.db", "--influx", "m.db-journal"},
@@ -223,8 +229,11 @@ TEST(ArchiveCommandLine, AnOutputNeverReplacesTheFilesSQLiteKeepsBesideTheArchiv
     for (const auto& arguments : cases) {
         const Outcome outcome = w.run(arguments);
         EXPECT_EQ(outcome.status, 2) << arguments.back();
-        EXPECT_NE(outcome.err.find("which holds frames of the archive"), std::string::npos) << outcome.err;
+        const bool named = outcome.err.find("which holds frames of the archive") != std::string::npos ||
+                           outcome.err.find("which is a mission archive (or another database)") != std::string::npos;
+        EXPECT_TRUE(named) << outcome.err;
     }
+    EXPECT_EQ(test::readWhole(w.at("other.db")), otherArchive);
     EXPECT_EQ(test::readWhole(w.at("m.db-wal")), "frames not yet checkpointed");
     EXPECT_FALSE(w.has("m.db-shm"));
     EXPECT_FALSE(w.has("m.db-journal"));
