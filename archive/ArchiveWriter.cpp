@@ -87,6 +87,7 @@ void ArchiveWriter::commit() {
         flush();
         archive_.db().execute("COMMIT");
         open_ = false;
+        committedCounts_ = counts_;
     } catch (const SqliteError&) {
         // A failing write or commit leaves the transaction open: end it.
         rollback();
@@ -99,6 +100,8 @@ void ArchiveWriter::rollback() {
     if (!open_) return;
     open_ = false;
     sqlite3_exec(archive_.db().handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    // What the transaction added is gone, and so is its count.
+    counts_ = committedCounts_;
     // Names added in the transaction are gone with it.
     sources_.clear();
     stations_.clear();

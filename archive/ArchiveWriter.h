@@ -65,7 +65,8 @@ public:
     bool transactionOpen() const { return open_; }
 
     // What was added so far; frames of the open transaction count once they
-    // are written (at the latest by its commit).
+    // are written (at the latest by its commit), and no more once it is
+    // rolled back.
     const ArchiveCounts& counts() const { return counts_; }
 
 private:
@@ -101,6 +102,7 @@ private:
     std::map<std::string, std::int64_t, std::less<>> stations_;
     std::vector<Pending> pending_;
     ArchiveCounts counts_;
+    ArchiveCounts committedCounts_;  // as they stood at the last commit
     struct Statements;
     std::unique_ptr<Statements> statements_;
 };

@@ -1,6 +1,7 @@
 #include "app/cli/LiveArchive.h"
 
 #include "app/LivePass.h"
+#include "app/cli/StopSignals.h"
 #include "app/LoadStatus.h"
 #include "archive/ArchiveFrameSink.h"
 #include "archive/ArchiveImport.h"
@@ -50,6 +51,11 @@ void LiveArchive::importFile(const std::string& path, CaptureKind kind) {
         std::fprintf(stderr, "skarna-decode: %s: nothing imported: the archive could not be written: %s (import it "
                              "afterwards)\n", path.c_str(), summary.failure.c_str());
         ++filesNotImported_;
+    } else if (!summary.read.opened()) {
+        // Archived whole or not at all, as an import does.
+        std::fprintf(stderr, "skarna-decode: %s: nothing imported: it could not be read to its end: %s\n", path.c_str(),
+                     summary.read.failure.c_str());
+        ++filesNotImported_;
     }
 }
 
@@ -92,13 +98,13 @@ void LiveArchive::writeWaitingFrames() {
 // Once the pass has ended nothing else needs the program: the waiting frames
 // are waited for, a second at a time so that a stop is seen soon, for as long
 // as the other program holds the archive.
-void LiveArchive::writeWaitingFramesAtTheEnd(const std::function<bool()>& stopAsked) {
-    // A stop asked before the wait ended the pass; the next signal ends the program.
-    const bool stoppedBefore = stopAsked();
+void LiveArchive::writeWaitingFramesAtTheEnd(StopSignals& signals) {
+    // A stop that ended the pass was taken: the next one ends the wait.
+    if (signals.stopAsked()) signals.listenAgain();
     archive_->waitForOtherProgramsUpTo(1000);
     bool told = false;
     while (!sink_->writeWaiting()) {
-        if (!stoppedBefore && stopAsked()) {
+        if (signals.stopAsked()) {
             sayFailure(groupedCount(static_cast<long long>(sink_->waiting())) +
                        " frames not archived: the wait for the program that holds it was stopped");
             return;
@@ -106,9 +112,8 @@ void LiveArchive::writeWaitingFramesAtTheEnd(const std::function<bool()>& stopAs
         if (!told) {
             std::fprintf(stderr,
                          "skarna-decode: %s: the pass has ended; another program still holds the archive: %s frames "
-                         "wait for it (%s ends the program without them)\n",
-                         path_.c_str(), groupedCount(static_cast<long long>(sink_->waiting())).c_str(),
-                         stoppedBefore ? "a second Ctrl+C" : "Ctrl+C");
+                         "wait for it (Ctrl+C gives them up)\n",
+                         path_.c_str(), groupedCount(static_cast<long long>(sink_->waiting())).c_str());
             told = true;
         }
     }
@@ -120,11 +125,11 @@ void LiveArchive::writeWaitingFramesAtTheEnd(const std::function<bool()>& stopAs
     waitingSaid_ = false;
 }
 
-bool LiveArchive::finish(std::FILE* out, const std::function<bool()>& stopAsked) {
+bool LiveArchive::finish(std::FILE* out, StopSignals& signals) {
     if (!writer_) return true;
     passEnded_ = true;
     archive_->waitForOtherPrograms(true);
-    if (!failed_ && sink_->waiting() > 0) writeWaitingFramesAtTheEnd(stopAsked);
+    if (!failed_ && sink_->waiting() > 0) writeWaitingFramesAtTheEnd(signals);
     if (!failed_ && !sink_->failure().empty()) sayFailure(sink_->failure());
     if (!failed_) {
         try {

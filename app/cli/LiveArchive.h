@@ -16,6 +16,8 @@ class MissionArchive;
 
 namespace skarna::cli {
 
+class StopSignals;
+
 // --archive with --connect or --follow: every telemetry frame of the pass is
 // added to the mission archive as it arrives, stored in the window's store or
 // not. What arrived is committed at least once a second (and whenever the
@@ -43,16 +45,15 @@ public:
     void commitIfDue();
     // The pass has ended: commits and prints what the archive gained on `out`.
     // Frames still waiting for another program to let go of the archive are
-    // waited for as long as it takes, which stderr says, until `stopAsked`
-    // turns true (a first Ctrl+C) or a second signal ends the program; then
-    // they are named as not archived. True when every frame with a time was
-    // archived.
-    bool finish(std::FILE* out, const std::function<bool()>& stopAsked);
+    // waited for as long as it takes, which stderr says, until a stop signal
+    // (also after one that ended the pass); they are then named as not
+    // archived. True when every frame with a time was archived.
+    bool finish(std::FILE* out, StopSignals& signals);
 
 private:
     void sayFailure(const std::string& reason);
     void writeWaitingFrames();
-    void writeWaitingFramesAtTheEnd(const std::function<bool()>& stopAsked);
+    void writeWaitingFramesAtTheEnd(StopSignals& signals);
 
     std::string path_;
     std::unique_ptr<MissionArchive> archive_;

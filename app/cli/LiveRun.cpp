@@ -84,7 +84,7 @@ struct LiveRun {
         std::fflush(nullptr);
         bool written = outputs.finishCsv(out);
         if (options.tlm.wanted) written = writeReport(out, options.tlm, *session) && written;
-        return archive.finish(out, [this] { return signals.stopAsked(); }) && written;
+        return archive.finish(out, signals) && written;
     }
 
     // A source ended: says so when it ended in the middle of a frame.
@@ -163,7 +163,7 @@ int runConnect(const Options& options) {
     if (connections == 0 || outputFailed) {
         if (connections == 0) std::fprintf(stderr, "skarna-decode: no connection to %s was made: nothing written\n", name.c_str());
         run.outputs.finishCsv(run.out);
-        run.archive.finish(run.out, [&run] { return run.signals.stopAsked(); });
+        run.archive.finish(run.out, run.signals);
         return EXIT_FAILED;
     }
     const bool written = run.finish();

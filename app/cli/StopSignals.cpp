@@ -23,19 +23,31 @@ extern "C" void askStop(int signal) {
     errno = savedErrno;
 }
 
+// The first signal asks; the handler then gives way to the default, so a
+// second signal ends the program at once.
+void listen(struct sigaction* earlierIntAction, struct sigaction* earlierTermAction) {
+    struct sigaction action {};
+    action.sa_handler = askStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    ::sigaction(SIGINT, &action, earlierIntAction);
+    ::sigaction(SIGTERM, &action, earlierTermAction);
+}
+
 }  // namespace
 
 StopSignals::StopSignals() {
     stopSignal = 0;
     if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) stopPipe[0] = stopPipe[1] = -1;
-    struct sigaction action {};
-    action.sa_handler = askStop;
-    sigemptyset(&action.sa_mask);
-    // The first signal asks; the handler then gives way to the default, so a
-    // second signal ends the program at once.
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
-    ::sigaction(SIGINT, &action, &earlierInt);
-    ::sigaction(SIGTERM, &action, &earlierTerm);
+    listen(&earlierInt, &earlierTerm);
+}
+
+void StopSignals::listenAgain() {
+    char bytes[16];
+    while (stopPipe[0] >= 0 && ::read(stopPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    stopSignal = 0;
+    listen(nullptr, nullptr);
 }
 
 StopSignals::~StopSignals() {

@@ -19,6 +19,9 @@ public:
     bool stopAsked() const;
     // The signal that asked, for the message: "SIGINT", "SIGTERM".
     const char* signalName() const;
+    // After a stop was asked and taken: the next signal asks again (instead
+    // of ending the program at once), for a wait that a stop may cut short.
+    void listenAgain();
 };
 
 }  // namespace skarna::cli

@@ -412,6 +412,36 @@ TEST(LivePass, FramesThatWaitForAHeldArchiveWhenThePassEndsAreWrittenOnceItIsFre
 
 // A FIFO without a writer is no capture: it is refused at once, not waited
 // for (the open would wait for good, and a follow ignored SIGTERM meanwhile).
+// A pass ended by Ctrl+C while its frames wait for a held archive: the next
+// Ctrl+C gives them up, named as not archived, and the summary still comes.
+TEST(LivePass, AStopDuringTheWaitForAHeldArchiveGivesTheWaitingFramesUpAndSaysSo) {
+    Workspace ws;
+    ws.put("none.kss", "");
+    ws.run({"--archive=pass.db", "none.kss"});  // makes the archive
+    ASSERT_TRUE(ws.has("pass.db"));
+    const std::string path = ws.put("pass.kss", "");
+    RunningDecoder decoder(ws, {"--follow", "--archive=pass.db", "--quiet", "pass.kss"});
+    ASSERT_TRUE(decoder.saidOnStderr("following pass.kss")) << decoder.err();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(ws.at("pass.db").c_str(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 10000);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::ofstream(path, std::ios::binary | std::ios::app) << beaconFrames(4) << std::flush;
+    const bool waiting = decoder.saidOnStderr("the frames wait and are written once it lets go");
+    decoder.signal(SIGINT);
+    const bool told = decoder.saidOnStderr("the pass has ended; another program still holds the archive: 4 frames wait");
+    decoder.signal(SIGINT);
+    const Outcome outcome = decoder.finish();
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(waiting && told) << outcome.err;
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    EXPECT_NE(outcome.err.find("4 frames not archived: the wait for the program that holds it was stopped"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_TRUE(holdsLine(outcome.out, "total: 1 file, 4 telemetry frames, 0 damaged, 0 unreadable")) << outcome.out;
+}
+
 TEST(LivePass, AFifoNamedAsACaptureIsRefusedNotWaitedFor) {
     Workspace ws;
     ASSERT_EQ(::mkfifo(ws.at("noise.kss").c_str(), 0600), 0);
@@ -445,6 +475,20 @@ TEST(LivePass, AFollowedFileThatCannotBeReadToItsEndIsNoSuccess) {
     EXPECT_NE(outcome.out.find("big.kss: cannot read to its end: Input/output error; its first "), std::string::npos)
         << outcome.out;
     EXPECT_NE(outcome.out.find("1 unreadable"), std::string::npos) << outcome.out;
+
+    // Read before a followed file, into an archive: not imported, and said so.
+    ws.put("live.kss", beaconFrames(1));
+    RunningDecoder archived(ws, {"--follow", "--quiet", "--archive=pass.db", "big.kss", "live.kss"},
+                            test::readsFailingFrom("big.kss", 65536));
+    EXPECT_TRUE(archived.saidOnStderr("big.kss: nothing imported: it could not be read to its end: Input/output error"))
+        << archived.err();
+    EXPECT_TRUE(archived.saidOnStderr("following live.kss")) << archived.err();
+    archived.signal(SIGTERM);
+    const Outcome withArchive = archived.finish();
+    EXPECT_EQ(withArchive.status, 1) << withArchive.err;
+    EXPECT_TRUE(holdsLine(withArchive.out, "archive pass.db: 1 frames, 1 new, 0 already archived; 1 receptions added; "
+                                           "1 file not imported"))
+        << withArchive.out;
 #endif
 }
 
