@@ -93,6 +93,13 @@ ViewerCommandLine parseViewerCommandLine(const QStringList& arguments) {
         return result;
     }
     result.files = parser.positionalArguments();
+    for (const QString& name : parser.optionNames()) {
+        for (const ToolkitOption& toolkit : TOOLKIT_OPTIONS) {
+            if (name != QLatin1String(toolkit.name)) continue;
+            result.toolkitArguments << QLatin1Char('-') + name;
+            if (toolkit.valueName) result.toolkitArguments << parser.value(name);
+        }
+    }
     result.platform = parser.value(QStringLiteral("platform"));
     result.display = parser.value(QStringLiteral("display"));
     result.style = parser.value(QStringLiteral("style"));

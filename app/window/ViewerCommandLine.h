@@ -18,6 +18,10 @@ struct ViewerCommandLine {
     QString platform;
     QString display;
     QString style;
+    // The toolkit's options as it reads them, each name after one dash and
+    // its value as the next word ("--platform=offscreen" gives "-platform",
+    // "offscreen"), in the order given.
+    QStringList toolkitArguments;
 };
 
 // Reads the arguments (the program name first): --help, --help-all (with the

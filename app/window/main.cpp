@@ -2,6 +2,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
+#include <vector>
 
 #include "app/DecoderSession.h"
 #include "app/Version.h"
@@ -38,8 +39,17 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    // The toolkit is given its own options alone, in the form it reads
+    // ("-platform offscreen" also for "--platform=offscreen").
+    std::vector<QByteArray> toolkitWords{QByteArray(argv[0])};
+    for (const QString& word : commandLine.toolkitArguments) toolkitWords.push_back(word.toLocal8Bit());
+    std::vector<char*> toolkitArgv;
+    for (QByteArray& word : toolkitWords) toolkitArgv.push_back(word.data());
+    toolkitArgv.push_back(nullptr);
+    int toolkitArgc = static_cast<int>(toolkitWords.size());
+
     skarna::window::endCleanlyIfTheWindowSystemFails();
-    QApplication application(argc, argv);
+    QApplication application(toolkitArgc, toolkitArgv.data());
     skarna::window::windowSystemReached();
     QApplication::setApplicationName(QStringLiteral("skarna-viewer"));
     QApplication::setApplicationVersion(QLatin1String(skarna::programVersion()));

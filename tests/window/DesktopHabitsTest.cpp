@@ -233,6 +233,11 @@ TEST(ViewerCommandLine, HelpVersionFilesAndUnknownOptions) {
         window::parseViewerCommandLine({"skarna-viewer", "--platform=vnc:size=800x600", "-style", "Windows", "-display", ":3"});
     EXPECT_EQ(toolkit.platform, "vnc:size=800x600");
     EXPECT_EQ(toolkit.display, ":3");
+    // The toolkit reads its values as the next word only.
+    EXPECT_EQ(toolkit.toolkitArguments,
+              (QStringList{"-platform", "vnc:size=800x600", "-style", "Windows", "-display", ":3"}));
+    EXPECT_EQ(window::parseViewerCommandLine({"skarna-viewer", "-reverse", "a.kss"}).toolkitArguments,
+              QStringList{"-reverse"});
     EXPECT_EQ(toolkit.style, "Windows");
 }
 
