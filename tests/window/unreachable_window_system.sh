@@ -29,6 +29,7 @@ check() {  # LABEL COMMAND...
     fi
 }
 
-check "DISPLAY=:$n without a server" env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb DISPLAY=":$n" "$viewer"
-check "-platform that does not exist" env DISPLAY=":$n" "$viewer" -platform no-such-platform
+# Bounded: a window that did open after all would otherwise keep the test waiting.
+check "DISPLAY=:$n without a server" timeout 30 env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb DISPLAY=":$n" "$viewer"
+check "-platform that does not exist" timeout 30 env DISPLAY=":$n" "$viewer" -platform no-such-platform
 exit $status
