@@ -40,8 +40,8 @@ ArchiveLoad loadArchivePeriod(DecoderSession& session, ArchiveReader& reader, co
         frameIds->clear();
         for (const ArchivedFrame& frame : frames) frameIds->push_back(frame.id);
     }
-    // A period without frames shows no record: nothing of one shown before stays.
-    if (frames.empty()) forgetShownRecord(session.viewer());
+    // A period without records shows none: nothing of one shown before stays.
+    if (session.core.store.count(ChannelGroup::Beacon) == 0) forgetShownRecord(session.viewer());
     refreshAfterLoad(session.viewer());
     return load;
 }

@@ -55,9 +55,11 @@ ChartContent missionChartContent(const MissionChart& chart, std::uint64_t revisi
 ArchiveSession::ArchiveSession() = default;
 ArchiveSession::~ArchiveSession() = default;
 
-std::string ArchiveSession::open(DecoderSession& session, const std::string& path, int chartWidth) {
+std::string ArchiveSession::open(DecoderSession& session, const std::string& path, int chartWidth,
+                                 const std::function<void()>& beforeLoad) {
     ArchiveOpening opening = MissionArchive::open(path, ArchiveAccess::Read);
     if (!opening.archive) return opening.refusal;
+    if (beforeLoad) beforeLoad();
     reader_.reset();
     archive_ = std::move(opening.archive);
     reader_ = std::make_unique<ArchiveReader>(*archive_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,7 +35,11 @@ public:
 
     // Opens the archive and shows its newest frames. Returns why it was
     // refused (the session is left as it was then), or an empty text.
-    std::string open(DecoderSession& session, const std::string& path, int chartWidth);
+    // `beforeLoad`, when given, runs once the archive is opened and before the
+    // store is filled from it (the window ends a live pass there, not for a
+    // file that is refused).
+    std::string open(DecoderSession& session, const std::string& path, int chartWidth,
+                     const std::function<void()>& beforeLoad = {});
     // Shows the newest frames of a period.
     void choosePeriod(DecoderSession& session, const ArchivePeriod& period, int chartWidth);
     void choosePeriod(DecoderSession& session, ArchivePeriodChoice choice, int chartWidth);

@@ -1,5 +1,6 @@
 #include "archive/InfluxLineWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -80,11 +81,12 @@ void appendFields(std::string& line, const Values& values, ChannelGroup group, I
 std::string escapeMeasurement(std::string_view name) { return escaped(name, ", ", TextBytes::Utf8OrLatin1); }
 
 std::string escapeTagPart(std::string_view text) {
-    std::string out = escaped(text, ",= ", TextBytes::Utf8OrLatin1);
-    // A backslash at the end would escape the separator after the value: line
-    // protocol cannot carry it, so it is left out.
-    while (!out.empty() && out.back() == '\\') out.pop_back();
-    return out;
+    // A backslash in a tag is read differently by the versions of InfluxDB
+    // (one at the end, or before a blank, a comma or "=", breaks the line in
+    // all of them): it is written as "/".
+    std::string plain(text);
+    std::replace(plain.begin(), plain.end(), '\\', '/');
+    return escaped(plain, ",= ", TextBytes::Utf8OrLatin1);
 }
 
 std::string quoteStringField(std::string_view text) { return '"' + escaped(text, "\"\\", TextBytes::Latin1) + '"'; }

@@ -35,8 +35,10 @@ void showCarried(QLineEdit* box, bool carried, const std::string& valueWithoutTe
     if (!carried) {
         why = QStringLiteral("Not in this record's frame: the value is kept from an earlier frame");
     } else if (!valueWithoutText.empty()) {
-        why = QStringLiteral("This record's value %1 has no text: the box still shows the text of a record shown before")
-                  .arg(QString::fromLatin1(valueWithoutText));
+        why = box->text().isEmpty()
+                  ? QStringLiteral("This record's value %1 has no text").arg(QString::fromLatin1(valueWithoutText))
+                  : QStringLiteral("This record's value %1 has no text: the box still shows the text of a record shown before")
+                        .arg(QString::fromLatin1(valueWithoutText));
     }
     QPalette palette = box->palette();
     palette.setColor(QPalette::Text, why.isEmpty() ? QApplication::palette(box).color(QPalette::Text) : NOT_CARRIED_TEXT);
@@ -90,7 +92,8 @@ void ChannelRowWidgets::show(const ChannelPanel& panel) {
             row.caption = wanted.caption;
             row.option->setText(QString::fromLatin1(wanted.caption));
         }
-        if (all || row.valueText != wanted.valueText) {
+        const bool textChanged = row.valueText != wanted.valueText;
+        if (all || textChanged) {
             row.valueText = wanted.valueText;
             row.value->setText(QString::fromLatin1(wanted.valueText));
             row.value->setCursorPosition(0);
@@ -103,7 +106,7 @@ void ChannelRowWidgets::show(const ChannelPanel& panel) {
             row.backColour = wanted.backColour;
             setBaseColour(row.value, wanted.backColour);
         }
-        if (all || row.carried != wanted.carried || row.valueWithoutText != wanted.valueWithoutText) {
+        if (all || textChanged || row.carried != wanted.carried || row.valueWithoutText != wanted.valueWithoutText) {
             row.carried = wanted.carried;
             row.valueWithoutText = wanted.valueWithoutText;
             showCarried(row.value, wanted.carried, wanted.valueWithoutText);

@@ -395,8 +395,13 @@ void MainWindow::buildChartFrame(double dpi) {
     MSChart1_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(MSChart1_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { chartMenu_->popup(MSChart1_->mapToGlobal(at)); });
-    // Tab reaches the chart, and the menu key (or Shift+F10) opens its menu there.
+    // Tab reaches the chart, and the menu key or Shift+F10 opens its menu there
+    // (the toolkit itself turns only the menu key into a menu request).
     MSChart1_->setFocusPolicy(Qt::TabFocus);
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), MSChart1_);
+    menuKey->setContext(Qt::WidgetShortcut);
+    connect(menuKey, &QShortcut::activated, this,
+            [this] { chartMenu_->popup(MSChart1_->mapToGlobal(MSChart1_->rect().center())); });
 
     auto* frameLayout = new QVBoxLayout(Frame1_);
     frameLayout->setContentsMargins(twipsToPixels(60, dpi), twipsToPixels(30, dpi), twipsToPixels(60, dpi),
@@ -908,8 +913,9 @@ void MainWindow::openArchiveCommand() {
 
 bool MainWindow::openArchive(const QString& path) {
     if (session_.loading) return false;
-    live_->endBeforeLoad();
-    const std::string refusal = archive_->open(session_, logicPaths({path}).front(), archiveChartWidth(true));
+    // A pass ends only for an archive that opens.
+    const std::string refusal = archive_->open(session_, logicPaths({path}).front(), archiveChartWidth(true),
+                                               [this] { live_->endBeforeLoad(); });
     if (!refusal.empty()) {
         session_.view.Text4 = refusal;
         session_.platform.messages->showInformation(refusal, "Open Archive");

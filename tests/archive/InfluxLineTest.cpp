@@ -79,9 +79,9 @@ TEST(InfluxEscaping, EachPartEscapesWhatLineProtocolSays) {
     EXPECT_EQ(escapeTagPart("\xC3\x85re \xC3\x98"), "\xC3\x85re\\ \xC3\x98");
     // The frame's own text is single-byte whatever it looks like.
     EXPECT_EQ(quoteStringField("\xC3\xB6"), "\"\xC3\x83\xC2\xB6\"");
-    // A backslash at the end would escape the separator after the value.
-    EXPECT_EQ(escapeTagPart("trail\\"), "trail");
-    EXPECT_EQ(escapeTagPart("a\\b"), "a\\b");
+    // A backslash, which the versions of InfluxDB read differently, is a "/".
+    EXPECT_EQ(escapeTagPart("trail\\"), "trail/");
+    EXPECT_EQ(escapeTagPart("a\\ b\\\tc"), "a/\\ b/\\ c");
     for (const double value : {0.1, -273.15, 1e-300, 6.02e23, 3.0, -0.0})
         EXPECT_EQ(std::stod(floatFieldText(value)), value) << floatFieldText(value);
 }

@@ -94,22 +94,29 @@ TEST_F(BrowsingTest, ScrollRunsOnArrowClicksAndThumbReleaseNeverWhileDragging) {
 }
 
 TEST_F(BrowsingTest, AStatusTextKeptFromTheRecordShownBeforeIsGreyedAndNamesTheValue) {
+    addEps({{61, 7}});  // OFF/ON has no text for 7, nor for 5
     addEps({{61, 1}});
-    addEps({{61, 5}});  // OFF/ON has no text for 5
+    addEps({{61, 5}});
     click(window->Option1(61));
     QTest::keyClick(window.get(), Qt::Key_Home);
-    ASSERT_EQ(window->Text2()->text(), "#1 / 2");
+    ASSERT_EQ(window->Text2()->text(), "#1 / 3");
+    // Nothing was shown before: the box is empty, and the tool tip says no more.
+    EXPECT_EQ(window->Text1(61)->text(), "");
+    EXPECT_EQ(window->Text1(61)->toolTip(), "This record's value 7 has no text");
+    QTest::mouseClick(window->HScroll1(), Qt::LeftButton, Qt::NoModifier, rightArrow());
+    ASSERT_EQ(window->Text2()->text(), "#2 / 3");
     const QLineEdit* box = window->Text1(61);
     const QColor normal = box->palette().color(QPalette::Text);
     EXPECT_EQ(box->toolTip(), "");
 
     QTest::mouseClick(window->HScroll1(), Qt::LeftButton, Qt::NoModifier, rightArrow());
-    ASSERT_EQ(window->Text2()->text(), "#2 / 2");
+    ASSERT_EQ(window->Text2()->text(), "#3 / 3");
     EXPECT_EQ(box->text(), "ON");
     EXPECT_NE(box->palette().color(QPalette::Text), normal);
     EXPECT_TRUE(box->toolTip().contains("value 5 has no text")) << box->toolTip().toStdString();
 
-    QTest::keyClick(window.get(), Qt::Key_Home);
+    QTest::mouseClick(window->HScroll1(), Qt::LeftButton, Qt::NoModifier, QPoint(3, window->HScroll1()->height() / 2));
+    ASSERT_EQ(window->Text2()->text(), "#2 / 3");
     EXPECT_EQ(box->palette().color(QPalette::Text), normal);
     EXPECT_EQ(box->toolTip(), "");
 }
@@ -137,6 +144,11 @@ TEST_F(BrowsingTest, TheChartMenuCopiesTheImageAndResetsTheZoom) {
     QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, window->MSChart1()->rect().center());
     QApplication::sendEvent(window->MSChart1(), &fromKeyboard);
     EXPECT_TRUE(window->chartMenu()->isVisible());
+    window->chartMenu()->close();
+    QApplication::setActiveWindow(window.get());
+    window->MSChart1()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->MSChart1(), Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(window->chartMenu()->isVisible()) << "Shift+F10, which the toolkit does not turn into a menu request";
     window->chartMenu()->close();
 
     QCustomPlot* plot = window->MSChart1();

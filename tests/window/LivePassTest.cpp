@@ -196,6 +196,13 @@ TEST_F(LiveWindowTest, AnOpenDialogCancelledDuringAPassLeavesThePassRunning) {
         fake.dialogAnswers.push_back(std::nullopt);
         open->trigger();
     }
+    // An archive that is refused loads nothing either.
+    QTemporaryDir folder;
+    QFile notes(folder.filePath(QStringLiteral("notes.db")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not an archive\n");
+    notes.close();
+    EXPECT_FALSE(window->openArchive(notes.fileName()));
     EXPECT_TRUE(live->indicator()->isVisible());
     server.send(beaconCapture(1, 1'606'400'100'000ULL));
     QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#3 / 3"), WAIT_MS);
