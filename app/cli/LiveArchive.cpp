@@ -88,11 +88,7 @@ void LiveArchive::writeWaitingFrames() {
                              "once it lets go\n", path_.c_str());
         waitingSaid_ = true;
     }
-    if (sink_->writeWaiting() && sink_->failure().empty()) {
-        std::fprintf(stderr, "skarna-decode: %s: the archive is free again: the waiting frames are written\n",
-                     path_.c_str());
-        waitingSaid_ = false;
-    }
+    if (sink_->writeWaiting() && sink_->failure().empty()) sayFreeAgain();
 }
 
 // Once the pass has ended nothing else needs the program: the waiting frames
@@ -118,10 +114,12 @@ void LiveArchive::writeWaitingFramesAtTheEnd(StopSignals& signals) {
         }
     }
     archive_->waitForOtherPrograms(true);
-    if (sink_->failure().empty() && (told || waitingSaid_)) {
-        std::fprintf(stderr, "skarna-decode: %s: the archive is free again: the waiting frames are written\n",
-                     path_.c_str());
-    }
+    if (sink_->failure().empty() && (told || waitingSaid_)) sayFreeAgain();
+    waitingSaid_ = false;
+}
+
+void LiveArchive::sayFreeAgain() {
+    std::fprintf(stderr, "skarna-decode: %s: the archive is free again: the waiting frames are written\n", path_.c_str());
     waitingSaid_ = false;
 }
 

@@ -54,6 +54,7 @@ private:
     void sayFailure(const std::string& reason);
     void writeWaitingFrames();
     void writeWaitingFramesAtTheEnd(StopSignals& signals);
+    void sayFreeAgain();
 
     std::string path_;
     std::unique_ptr<MissionArchive> archive_;

@@ -36,9 +36,10 @@ bool isRegularFile(const std::string& path) {
 }
 
 // A mission archive (or another database) is never written over by an
-// output, however it is named: it may hold the whole mission.
-void refuseDatabase(const std::string& path, const char* option) {
-    if (path == STANDARD_STREAM || !isRegularFile(path) || captureLookOf(path) != CaptureLook::Archive) return;
+// output, however it is named: it may hold the whole mission. `look` is the
+// file's, looked at by the caller.
+void refuseDatabase(const std::string& path, const char* option, CaptureLook look) {
+    if (look != CaptureLook::Archive) return;
     throw UsageError{std::string(option) + " " + path + " names " + path + ", which is a mission archive (or another " +
                      "database): an output never replaces it; name another PATH"};
 }
@@ -54,9 +55,9 @@ void checkOutput(const OutputRequest& output, const char* option, bool readsStan
     }
     const std::string& path = *output.path;
     if (path == STANDARD_STREAM || !isRegularFile(path)) return;
-    refuseDatabase(path, option);
-    if (!output.pathWasSeparateWord) return;
     const CaptureLook look = captureLookOf(path);
+    refuseDatabase(path, option, look);
+    if (!output.pathWasSeparateWord) return;
     if (look == CaptureLook::KissFrames || look == CaptureLook::SatnogsLines || look == CaptureLook::SatnogsLinesOtherTime) {
         throw UsageError{std::string(option) + " " + path + " would write over " + path + ", which looks like a capture file. " +
                          "To read it, end the options before the files (" + option + " -- FILE...) or put " + option +
@@ -79,7 +80,8 @@ void checkArchiveUsage(const Options& options) {
     }
     checkOutput(options.csv, "--csv", false);
     checkOutput(options.tlm, "--tlm", false);
-    if (options.influx) refuseDatabase(*options.influx, "--influx");
+    if (options.influx && *options.influx != STANDARD_STREAM && isRegularFile(*options.influx))
+        refuseDatabase(*options.influx, "--influx", captureLookOf(*options.influx));
     const int onStandardOutput = (writesToStandardOutput(options.csv) ? 1 : 0) + (writesToStandardOutput(options.tlm) ? 1 : 0) +
                                  (options.influx && namesStandardOutput(*options.influx) ? 1 : 0);
     if (onStandardOutput > 1) throw UsageError{"only one of --csv, --tlm and --influx can go to standard output"};
