@@ -89,6 +89,23 @@ TEST_F(OutputFiles, FailuresSayTheirReason) {
     EXPECT_TRUE(fs::is_directory(folder.at("a-folder")));
 }
 
+// The file is made under a hidden name beside the target, once 8 bytes longer
+// than the target's name: names of 248 to 255 bytes could not be written.
+TEST_F(OutputFiles, EveryNameAFileMayHaveIsWritten) {
+    std::string twoByteCharacters;
+    for (int i = 0; i < 125; ++i) twoByteCharacters += "\xC3\xA4";  // "ä", 250 bytes
+    for (const std::string& name : {std::string(255, 'x'), std::string(248, 'y'), twoByteCharacters + ".csv"}) {
+        SCOPED_TRACE(name.size());
+        std::string reason;
+        EXPECT_TRUE(writeWhole(folder.at(name), "whole", &reason)) << reason;
+        EXPECT_EQ(readWhole(folder.at(name)), "whole");
+        EXPECT_TRUE(writeWhole(folder.at(name), "again", &reason)) << reason;
+        EXPECT_EQ(readWhole(folder.at(name)), "again");
+        EXPECT_EQ(folder.names(), std::vector<std::string>{name});
+        fs::remove(folder.at(name));
+    }
+}
+
 // A FIFO given as an output was once replaced by a regular file of that name.
 TEST_F(OutputFiles, AFifoIsWrittenDirectlyAndStaysAFifo) {
     const std::string fifo = folder.at("pipe");
