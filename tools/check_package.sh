@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Debian package that make package built in the folder given
 # (default build/): the files it installs, the libraries it depends on, that
-# its desktop entry and manual pages are well-formed, and that its
+# its description, desktop entry and manual pages are well-formed, and that its
 # skarna-decode runs and tells the package's version.
 set -euo pipefail
 
@@ -25,9 +25,18 @@ for path in \
   ./usr/share/icons/hicolor/scalable/apps/skarna-viewer.svg \
   ./usr/share/man/man1/skarna-decode.1.gz \
   ./usr/share/man/man1/skarna-viewer.1.gz \
-  ./usr/share/bash-completion/completions/skarna-decode; do
+  ./usr/share/bash-completion/completions/skarna-decode \
+  ./usr/share/doc/skarna/README.md; do
   grep -qxF "$path" <<<"$files" || fail "does not hold $path"
 done
+
+# The description: the summary, then the long text, said once, in lines of words.
+description=$(dpkg-deb --field "$deb" Description)
+summary=$(head -1 <<<"$description")
+long=$(tail -n +2 <<<"$description")
+[ -n "$long" ] || fail "has no long description"
+! grep -qxF " $summary" <<<"$long" || fail "repeats its summary in the long description"
+! grep -q '^ ;' <<<"$long" || fail "has a long description of list items (lines begin with \";\")"
 
 depends=$(dpkg-deb --field "$deb" Depends)
 # The names of the packages depended on, one a line, without their versions.

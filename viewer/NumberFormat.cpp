@@ -320,7 +320,10 @@ int countWithoutTrailingZeros(DigitChars chars) {
 
 }  // namespace
 
-char* writeGeneral(char* out, double value, char decimalSeparator) {
+// Its digits are kept in registers and written at `out`: no buffer of its own
+// that a stack guard would watch, which every one of the export's half a
+// million calls would otherwise pay for.
+[[gnu::no_stack_protector]] char* writeGeneral(char* out, double value, char decimalSeparator) {
     constexpr std::uint64_t SIGN = std::uint64_t{1} << 63;
     constexpr std::uint64_t INFINITE = 0x7FF0000000000000ull;
     const auto bits = std::bit_cast<std::uint64_t>(value);
