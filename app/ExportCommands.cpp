@@ -1,6 +1,7 @@
 #include "app/ExportCommands.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 #include "app/DecoderSession.h"
 #include "app/LoadStatus.h"
@@ -88,6 +89,10 @@ bool writeTlmCommand(DecoderSession& session, const std::optional<std::string>& 
 
 void screenshotCommand(DecoderSession& session) {
     if (session.loading) return;
+    if (const std::string& pictures = session.config.picturesFolder; !pictures.empty()) {
+        // Made as the user's own folders are (the umask decides); one that is there stays as it is.
+        ::mkdir(pictures.c_str(), 0777);
+    }
     saveScreenshot(session.view, session.platform, session.config.imagePath, session.exportTarget());
 }
 

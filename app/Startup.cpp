@@ -38,11 +38,20 @@ void takeSetting(DecoderSession& session, std::string_view line) {
     if (key == "IMAGE_PATH") {
         // Kept as written: the file systems here tell upper and lower case apart.
         session.config.imagePath = std::string(value);
+        session.config.picturesFolder.clear();  // the user's own folder is not made for them
     } else if (key == "SCREENSHOT") {
         const bool shown = upperCased(value) == "YES";
         session.config.screenshotButton = shown;
         session.view.Command1Visible = shown;
     }
+}
+
+// Where installed programs lie: a place for programs, not for pictures, even
+// for root, who may write there.
+bool isInstalledProgramsFolder(const std::string& directory) {
+    std::string folder = directory;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder == "/bin" || folder == "/sbin" || folder.starts_with("/usr/") || folder.starts_with("/opt/");
 }
 
 }  // namespace
@@ -51,9 +60,13 @@ void startUp(DecoderSession& session, const std::string& programDirectory, const
              const std::string& picturesFolder) {
     applyCatalogue(session.view.panel);
     // Pictures go beside the program where they may (a build folder), else where the user keeps pictures.
-    const bool programFolderWritable = ::access(programDirectory.c_str(), W_OK) == 0;
-    session.config.imagePath =
-        withClosingSlash(programFolderWritable || picturesFolder.empty() ? programDirectory : picturesFolder);
+    const bool besideProgram = ::access(programDirectory.c_str(), W_OK) == 0 && !isInstalledProgramsFolder(programDirectory);
+    if (besideProgram || picturesFolder.empty()) {
+        session.config.imagePath = withClosingSlash(programDirectory);
+    } else {
+        session.config.imagePath = withClosingSlash(picturesFolder);
+        session.config.picturesFolder = picturesFolder;
+    }
     loadConfig(session, programDirectory);
     // Read last, so that the user's own settings win over the program's.
     if (!userConfigFolder.empty()) loadConfig(session, userConfigFolder);

@@ -9,7 +9,8 @@ struct DecoderSession;
 
 // What loading the main window does, before it is shown: the catalogue into the
 // panel, imagePath set to the program's directory (the pictures folder when
-// the program's is not writable), then conf.ini read from the program's
+// the program's is not writable or is where installed programs lie: /usr/...,
+// /opt/..., /bin, /sbin), then conf.ini read from the program's
 // directory and from the user's configuration folder (~/.config/skarna), the
 // user's file read last so that its settings win.
 void startUp(DecoderSession& session, const std::string& programDirectory, const std::string& userConfigFolder = {},

@@ -110,11 +110,33 @@ TEST_F(ProgramDirectory, TheUsersConfIniIsReadAfterTheProgramsAndWins) {
     EXPECT_TRUE(session->view.Command1Visible);
 }
 
-TEST_F(ProgramDirectory, PicturesGoToThePicturesFolderWhenTheProgramsCannotTakeThem) {
-    startUp(*session, directory + "/missing", "", "/home/me/Pictures");
-    EXPECT_EQ(session->config.imagePath, "/home/me/Pictures/");
-    startUp(*session, directory, "", "/home/me/Pictures");
-    EXPECT_EQ(session->config.imagePath, directory + "/");
+TEST_F(ProgramDirectory, PicturesGoBesideTheProgramOnlyWhereItMayWriteAndIsNotInstalled) {
+    struct Case {
+        const char* name;
+        std::string programDirectory;
+        std::string imagePath;
+    };
+    const Case cases[] = {
+        {"a folder that cannot be written", directory + "/missing", "/home/me/Pictures/"},
+        {"a build folder", directory, directory + "/"},
+        // Root may write there: pictures once went into /usr/bin.
+        {"installed programs", "/usr/bin", "/home/me/Pictures/"},
+        {"installed programs, closing slash", "/usr/local/bin/", "/home/me/Pictures/"},
+        {"the programs of the system", "/bin", "/home/me/Pictures/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session = std::make_unique<DecoderSession>();
+        startUp(*session, c.programDirectory, "", "/home/me/Pictures");
+        EXPECT_EQ(session->config.imagePath, c.imagePath);
+        // The pictures folder is made when a screenshot goes there, not a folder the user chose.
+        EXPECT_EQ(session->config.picturesFolder, c.imagePath == directory + "/" ? "" : "/home/me/Pictures");
+    }
+    session = std::make_unique<DecoderSession>();
+    std::ofstream(directory + "/conf.ini", std::ios::binary) << "IMAGE_PATH = /shots/\n";
+    startUp(*session, "/usr/bin", directory, "/home/me/Pictures");
+    EXPECT_EQ(session->config.imagePath, "/shots/");
+    EXPECT_EQ(session->config.picturesFolder, "");
 }
 
 }  // namespace

@@ -186,6 +186,22 @@ TEST_F(Screenshot, AnEarlierPngStaysUntilANewOneReplacesIt) {
     EXPECT_FALSE(std::filesystem::exists(aside));
 }
 
+// A new account has no pictures folder yet: its first screenshot failed
+// with "No such file or directory".
+TEST_F(Screenshot, TheUsersPicturesFolderIsMadeWhenTheFirstScreenshotGoesThere) {
+    const std::string folder = pictures.at("Pictures");
+    session->config.imagePath = folder + "/";
+    session->config.picturesFolder = folder;
+    screenshotCommand(*session);
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/pass 1.bmp")) << session->view.Text4;
+    // A folder the user named is theirs to make.
+    session->config.imagePath = pictures.at("chosen") + "/";
+    session->config.picturesFolder.clear();
+    screenshotCommand(*session);
+    EXPECT_FALSE(std::filesystem::exists(pictures.at("chosen")));
+    EXPECT_NE(session->view.Text4.find("could not be saved: No such file or directory"), std::string::npos) << session->view.Text4;
+}
+
 TEST_F(Screenshot, BeforeAnyLoadThereIsNoPicture) {
     session->inputPath.clear();
     screenshotCommand(*session);
