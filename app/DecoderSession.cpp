@@ -13,6 +13,7 @@ ExportTarget DecoderSession::exportTarget(const std::optional<std::string>& requ
     target.batchInputs = view.List3.entries();
     target.requestedPath = requestedPath;
     target.encoding = exportEncoding;
+    target.fifoWithoutReader = fifoWithoutReader;
     if (inputIsServer()) target.serverFolder = server->exportFolder;
     return target;
 }

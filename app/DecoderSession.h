@@ -34,6 +34,9 @@ struct DecoderSession {
     std::optional<ServerInput> server;
     Platform platform;
     bool loading = false;   // a batch of capture files is being read
+    // Whether an export to a FIFO that nobody reads waits for its reader (the
+    // command line) or is refused (the window, which must go on answering).
+    FifoWithoutReader fifoWithoutReader = FifoWithoutReader::Wait;
 
     DecoderSession();
     DecoderSession(const DecoderSession&) = delete;

@@ -19,7 +19,7 @@ ExportOutcome writeCsvExport(const TelemetryStore& store, const ChannelPanel& pa
     const auto path = exportPathFor(target, "csv");
     if (!path) return {ExportOutcome::Result::NoInputFile, {}, {}};
 
-    ReplacingFile file(*path, target.encoding);
+    ReplacingFile file(*path, target.encoding, target.fifoWithoutReader);
     file.write(csvHeaderLine(panel));
 
     FramePartners partners;

@@ -55,7 +55,7 @@ mode_t modeFor(const std::string& targetPath) {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(std::string targetPath, TextEncoding encoding)
+ReplacingFile::ReplacingFile(std::string targetPath, TextEncoding encoding, FifoWithoutReader fifoWithoutReader)
     : destination_(outputDestinationOf(targetPath)), encoding_(encoding) {
     using Kind = OutputDestination::Kind;
     switch (destination_.kind) {
@@ -66,12 +66,26 @@ ReplacingFile::ReplacingFile(std::string targetPath, TextEncoding encoding)
     case Kind::Descriptor:
         directDescriptor_ = destination_.descriptor;
         return;
-    case Kind::OpenedFile:
-        // A FIFO waits here for its reader, as any program writing to it would.
-        directDescriptor_ = ::open(destination_.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (directDescriptor_ < 0) fail(errno);
-        ownsDescriptor_ = directDescriptor_ >= 0;
+    case Kind::OpenedFile: {
+        // A FIFO waits here for its reader, as any program writing to it
+        // would, unless a FIFO without one is refused: then it is opened
+        // without waiting, which fails at once where nobody reads.
+        const bool refuse = fifoWithoutReader == FifoWithoutReader::Refuse;
+        directDescriptor_ = ::open(destination_.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (refuse ? O_NONBLOCK : 0));
+        if (directDescriptor_ < 0) {
+            if (refuse && errno == ENXIO) {
+                failed_ = true;
+                failure_ = "no program reads from it";
+            } else {
+                fail(errno);
+            }
+            return;
+        }
+        // The bytes are written as they would be without the refusal.
+        if (refuse) ::fcntl(directDescriptor_, F_SETFL, ::fcntl(directDescriptor_, F_GETFL) & ~O_NONBLOCK);
+        ownsDescriptor_ = true;
         return;
+    }
     case Kind::ReplacedFile: break;
     }
     const std::string& target = destination_.path;

@@ -29,6 +29,11 @@ std::string avoidingInputs(std::string path, const std::vector<std::string>& inp
 // ("127.0.0.1:8100" gives "127.0.0.1_8100", "[::1]:8100" "[::1]_8100").
 std::string serverExportName(const std::string& address);
 
+// What writing to a FIFO that no program reads does: the command line waits
+// for its reader, as any program writing to it would; the window, which must
+// go on answering, says that nobody reads it.
+enum class FifoWithoutReader { Wait, Refuse };
+
 // Where an export goes and what it must never replace.
 struct ExportTarget {
     std::string inputPath;                  // the capture file read last; empty before the first load
@@ -38,6 +43,7 @@ struct ExportTarget {
     // Set when inputPath is the address of a KISS server, which has no folder:
     // the folder its exports go into, named after the server.
     std::optional<std::string> serverFolder;
+    FifoWithoutReader fifoWithoutReader = FifoWithoutReader::Wait;
 };
 
 // The path of an export: the requested path, or by default the capture file's
@@ -56,7 +62,8 @@ std::optional<std::string> exportPathFor(const ExportTarget& target, const std::
 // UnfinishedWork).
 class ReplacingFile {
 public:
-    explicit ReplacingFile(std::string targetPath, TextEncoding encoding = TextEncoding::Latin1);
+    explicit ReplacingFile(std::string targetPath, TextEncoding encoding = TextEncoding::Latin1,
+                           FifoWithoutReader fifoWithoutReader = FifoWithoutReader::Wait);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;

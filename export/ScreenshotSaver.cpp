@@ -75,10 +75,11 @@ private:
 
 // Writes the canvas's picture to `path` as the exports are written: an earlier
 // picture is replaced only by a complete one. Returns why it failed, or nothing.
-std::optional<std::string> writePicture(const Platform& platform, const std::string& path, ScreenCapture::ImageFormat format) {
+std::optional<std::string> writePicture(const Platform& platform, const std::string& path, ScreenCapture::ImageFormat format,
+                                        FifoWithoutReader fifoWithoutReader) {
     const std::string bytes = platform.screen->canvasImage(format);
     if (bytes.empty()) return "the picture could not be made";
-    ReplacingFile file(path);
+    ReplacingFile file(path, TextEncoding::Latin1, fifoWithoutReader);
     file.writeEncoded(bytes);
     if (file.commit()) return std::nullopt;
     return file.failureReason().empty() ? "the file could not be written" : file.failureReason();
@@ -121,7 +122,7 @@ ScreenshotOutcome saveScreenshot(MainWindowView& view, const Platform& platform,
 
     const std::string bmpPath = pictureAvoidingInputs(picturePath(imagePath, target), target.batchInputs, inputPath);
     const std::optional<std::string> bmpFailure =
-        platform.screen->copyClientAreaToCanvas() ? writePicture(platform, bmpPath, ScreenCapture::ImageFormat::Bmp)
+        platform.screen->copyClientAreaToCanvas() ? writePicture(platform, bmpPath, ScreenCapture::ImageFormat::Bmp, target.fifoWithoutReader)
                                                   : "the window could not be copied";
     if (bmpFailure) {
         showScreenshotControls(view, platform, true);
@@ -151,7 +152,7 @@ ScreenshotOutcome saveScreenshot(MainWindowView& view, const Platform& platform,
     const std::string why = converted == ProgramStarter::Outcome::NotFound
                                 ? std::string(CONVERTER) + " is not installed"
                                 : std::string(CONVERTER) + " wrote no PNG";
-    const std::optional<std::string> pngFailure = writePicture(platform, pngPath, ScreenCapture::ImageFormat::Png);
+    const std::optional<std::string> pngFailure = writePicture(platform, pngPath, ScreenCapture::ImageFormat::Png, target.fifoWithoutReader);
     if (!pngFailure) {
         earlier.replaced();
         view.Text4 = pngPath + " saved (" + why + "; the PNG was written without it)";

@@ -40,7 +40,7 @@ ExportOutcome writeTlmReport(const ChannelPanel& panel, const ExportTarget& targ
         text += rowFields(rows[static_cast<std::size_t>(i + 1)]);
         text += LINE_END;
     }
-    ReplacingFile file(*path, target.encoding);
+    ReplacingFile file(*path, target.encoding, target.fifoWithoutReader);
     file.writeEncoded(title);
     file.write(text);
     const bool written = file.commit();

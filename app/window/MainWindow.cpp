@@ -132,6 +132,8 @@ MainWindow::MainWindow(DecoderSession& session, QWidget* parent)
       session_(session),
       settings_(std::make_unique<WindowSettings>()),
       archive_(std::make_unique<ArchiveSession>()) {
+    // An export to a FIFO that nobody reads would stop the window until somebody did.
+    session_.fifoWithoutReader = FifoWithoutReader::Refuse;
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Skarna-1 Telemetry Decoder (Zelkan)"));
     setFont(defaultControlFont());
@@ -880,7 +882,7 @@ void MainWindow::saveChartTo(const QString& path) {
         showView();
         return;
     }
-    ReplacingFile file(target);
+    ReplacingFile file(target, TextEncoding::Latin1, FifoWithoutReader::Refuse);
     file.writeEncoded(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     const bool written = file.commit();
     session_.view.Text4 = target + (written ? " has been written" : " could not be written: " + file.failureReason());

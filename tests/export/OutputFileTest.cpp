@@ -12,6 +12,7 @@
 #include "export/ExportFile.h"
 #include "export/TextEncoding.h"
 #include "support/FileContents.h"
+#include "support/LateFifoReader.h"
 #include "support/TempFolder.h"
 
 namespace skarna {
@@ -118,6 +119,36 @@ TEST_F(OutputFiles, AFifoIsWrittenDirectlyAndStaysAFifo) {
     EXPECT_EQ(::read(readEnd, bytes, sizeof bytes), 16);
     EXPECT_EQ(std::string(bytes), "through the FIFO");
     ::close(readEnd);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// The window must go on answering: there a FIFO that nobody reads is refused
+// at once instead of waited for; one that is read is written as before.
+TEST_F(OutputFiles, AFifoWithoutReaderIsRefusedWhereNoWaitIsWanted) {
+    const std::string fifo = folder.at("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        test::LateFifoReader unblock(fifo);
+        ReplacingFile file(fifo, TextEncoding::Latin1, FifoWithoutReader::Refuse);
+        file.write("nobody reads this");
+        EXPECT_FALSE(file.commit());
+        EXPECT_EQ(file.failureReason(), "no program reads from it");
+    }
+    const int readEnd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(readEnd, 0);
+    const std::string text(100'000, 'x');  // more than the FIFO holds at once: the writer waits for the reader
+    std::string received;
+    std::thread reader([&] {
+        ::fcntl(readEnd, F_SETFL, 0);
+        char bytes[4096];
+        for (ssize_t got; (got = ::read(readEnd, bytes, sizeof bytes)) > 0;) received.append(bytes, static_cast<std::size_t>(got));
+    });
+    ReplacingFile file(fifo, TextEncoding::Latin1, FifoWithoutReader::Refuse);
+    file.write(text);
+    EXPECT_TRUE(file.commit()) << file.failureReason();
+    reader.join();
+    ::close(readEnd);
+    EXPECT_EQ(received.size(), text.size());
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
 

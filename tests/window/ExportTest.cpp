@@ -5,6 +5,10 @@
 
 #include "WindowFixture.h"
 #include "support/FileSizeLimit.h"
+#include "support/LateFifoReader.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace skarna::test {
 namespace {
@@ -52,6 +56,23 @@ TEST_F(ExportTest, BothExportsAreWrittenAndNamedInTheStatusLine) {
         EXPECT_GT(file.size(), 0);
         file.remove();
     }
+}
+
+// Write CSV File once held the window, unanswering, until some program read
+// the FIFO that stood at the export's path.
+TEST_F(ExportTest, AnExportToAFifoThatNobodyReadsIsRefusedAndTheWindowGoesOn) {
+    openWindow();
+    loadSample();
+    const std::string csv = capture->path().substr(0, capture->path().rfind('.')) + ".csv";
+    ASSERT_EQ(::mkfifo(csv.c_str(), 0600), 0);
+    {
+        LateFifoReader unblock(csv);
+        window->WriteCSVFile()->trigger();
+    }
+    const std::string status = latin1(window->Text4()->text());
+    ::unlink(csv.c_str());
+    EXPECT_NE(status.find(csv), std::string::npos) << status;
+    EXPECT_NE(status.find("no program reads from it"), std::string::npos) << status;
 }
 
 TEST_F(ExportTest, ScreenshotWritesTheClientAreaWithoutCheck1AndCommand1AndStartsTheConverter) {
