@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <langinfo.h>
+#include <locale.h>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -407,15 +409,21 @@ std::string formatGeneral(double value, char decimalSeparator) {
 
 namespace {
 
-// Languages whose numbers are written with a decimal comma.
-constexpr std::array<std::string_view, 44> DECIMAL_COMMA_LANGUAGES = {
-    "af", "az", "be", "bg", "bs", "ca", "cs", "da", "de", "el", "es", "et", "eu", "fi", "fo",
-    "fr", "gl", "hr", "hu", "hy", "id", "is", "it", "ka", "kk", "lt", "lv", "mk", "nb", "nl",
-    "nn", "no", "pl", "pt", "ro", "ru", "sk", "sl", "sq", "sr", "sv", "tr", "uk", "vi"};
-
-// Regions that write a decimal point although their language elsewhere uses a comma.
-constexpr std::array<std::string_view, 6> DECIMAL_POINT_REGIONS = {
-    "de_CH", "de_LI", "it_CH", "es_MX", "es_US", "fr_CH"};
+// Where the locale is not installed, its separator as the C library's
+// definitions of the locales give it: the languages whose numbers are
+// written with a decimal comma, and the regions that write otherwise than
+// their language does elsewhere.
+constexpr std::array<std::string_view, 84> DECIMAL_COMMA_LANGUAGES = {
+    "ab", "agr", "an", "ast", "ayc", "az", "be", "bg", "br", "bs", "ca", "ce", "crh", "cs",
+    "csb", "cv", "da", "de", "dsb", "el", "es", "et", "eu", "ff", "fi", "fo", "fr", "fur",
+    "fy", "gl", "hr", "hsb", "ht", "hu", "ia", "id", "is", "it", "ka", "kab", "kk", "kl",
+    "ku", "ky", "lb", "li", "lij", "ln", "lt", "lv", "mg", "mhr", "mk", "mn", "nb", "nds",
+    "nl", "nn", "oc", "os", "pap", "pl", "pt", "quz", "ro", "ru", "rw", "sah", "sc", "se",
+    "sgs", "sk", "sl", "sq", "sr", "sv", "szl", "tg", "tr", "tt", "uk", "vi", "wa", "wo"};
+constexpr std::array<std::string_view, 14> DECIMAL_POINT_REGIONS = {
+    "az_IR", "de_CH", "de_LI", "es_DO", "es_GT", "es_HN", "es_MX", "es_NI",
+    "es_PA", "es_PR", "es_SV", "es_US", "fr_CH", "it_CH"};
+constexpr std::array<std::string_view, 1> DECIMAL_COMMA_REGIONS = {"en_DK"};
 
 std::string localeName() {
     for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
@@ -425,17 +433,31 @@ std::string localeName() {
     return {};
 }
 
+// The separator of an installed locale, as the C library defines it; 0 when
+// the locale is not installed or its separator is no "." or ",".
+char installedLocaleSeparator(const std::string& name) {
+    const locale_t locale = ::newlocale(LC_NUMERIC_MASK, name.c_str(), locale_t{});
+    if (!locale) return 0;
+    const std::string_view radix = ::nl_langinfo_l(RADIXCHAR, locale);
+    const char separator = radix == "." || radix == "," ? radix[0] : 0;
+    ::freelocale(locale);
+    return separator;
+}
+
 }  // namespace
 
 char decimalSeparatorFromEnvironment() {
     const std::string name = localeName();
+    if (name.empty()) return '.';
+    if (const char separator = installedLocaleSeparator(name)) return separator;
     // "de_DE.UTF-8@euro": the language before "_", the region up to "." or "@".
     const std::string languageAndRegion = name.substr(0, name.find_first_of(".@"));
     const std::string language = languageAndRegion.substr(0, languageAndRegion.find('_'));
-    if (std::find(DECIMAL_POINT_REGIONS.begin(), DECIMAL_POINT_REGIONS.end(), languageAndRegion) != DECIMAL_POINT_REGIONS.end())
-        return '.';
-    if (std::find(DECIMAL_COMMA_LANGUAGES.begin(), DECIMAL_COMMA_LANGUAGES.end(), language) != DECIMAL_COMMA_LANGUAGES.end())
-        return ',';
+    const auto listed = [](const auto& list, const std::string& entry) {
+        return std::find(list.begin(), list.end(), entry) != list.end();
+    };
+    if (listed(DECIMAL_POINT_REGIONS, languageAndRegion)) return '.';
+    if (listed(DECIMAL_COMMA_REGIONS, languageAndRegion) || listed(DECIMAL_COMMA_LANGUAGES, language)) return ',';
     return '.';
 }
 

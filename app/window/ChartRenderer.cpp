@@ -149,6 +149,7 @@ double linePixels(double chartLineWidth) { return chartLineWidth <= 1 ? 1.0 : st
 
 ChartRenderer::ChartRenderer(QCustomPlot* plot, QString idleToolTip, QObject* parent)
     : QObject(parent), plot_(plot), idleToolTip_(std::move(idleToolTip)) {
+    setNumberLocale(decimalSeparator_);
     plot_->setPlottingHints(QCP::phFastPolylines | QCP::phCacheLabels);
     plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     plot_->axisRect()->setRangeDrag(Qt::Horizontal);
@@ -183,11 +184,23 @@ ChartRenderer::ChartRenderer(QCustomPlot* plot, QString idleToolTip, QObject* pa
 
 bool ChartRenderer::show(const ChartContent& content, char decimalSeparator) {
     content_ = &content;
-    decimalSeparator_ = decimalSeparator;
+    if (decimalSeparator != decimalSeparator_) {
+        setNumberLocale(decimalSeparator);
+        shownRevision_ = std::numeric_limits<std::uint64_t>::max();  // drawn again with the new labels
+    }
     if (content.revision == shownRevision_) return false;
     shownRevision_ = content.revision;
     draw(content);
     return true;
+}
+
+void ChartRenderer::setNumberLocale(char decimalSeparator) {
+    decimalSeparator_ = decimalSeparator;
+    // The value axis writes its numbers with the separator of the panel, not
+    // with the one the toolkit finds for the user's locale.
+    QLocale numbers = decimalSeparator == ',' ? QLocale(QLocale::German) : QLocale::c();
+    numbers.setNumberOptions(QLocale::OmitGroupSeparator);
+    plot_->setLocale(numbers);
 }
 
 void ChartRenderer::setKeyAxis(KeyAxis axis) {

@@ -78,6 +78,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setNumberLocale(char decimalSeparator);
     void draw(const ChartContent& content);
     void fitValueAxis();
     void keepKeyRangeOnRecords(double lower, double upper);

@@ -168,6 +168,15 @@ TEST(NumberFormat, DecimalSeparatorFollowsTheFirstLocaleVariableSet) {
         {"Swiss German writes a point", nullptr, nullptr, "de_CH.UTF-8", '.'},
         {"Brazilian Portuguese", nullptr, nullptr, "pt_BR.UTF-8", ','},
         {"unknown", nullptr, nullptr, "xx_YY", '.'},
+        // As the C library's locales have it, whether installed or not.
+        {"English as written in Denmark", nullptr, nullptr, "en_DK.UTF-8", ','},
+        {"Spanish as written in Panama", nullptr, nullptr, "es_PA.UTF-8", '.'},
+        {"Armenian", nullptr, nullptr, "hy_AM.UTF-8", '.'},
+        {"Italian in Switzerland", nullptr, nullptr, "it_CH.UTF-8", '.'},
+        {"Italian", nullptr, nullptr, "it_IT.UTF-8", ','},
+        {"Frisian", nullptr, nullptr, "fy_NL.UTF-8", ','},
+        {"Mongolian", nullptr, nullptr, "mn_MN.UTF-8", ','},
+        {"Azerbaijani in Iran", nullptr, nullptr, "az_IR.UTF-8", '.'},
     };
     for (const auto& c : cases) {
         ScopedVariable lcAll("LC_ALL", c.lcAll);

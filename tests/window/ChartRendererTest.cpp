@@ -206,6 +206,28 @@ TEST_F(ChartRendererTest, TheValueAxisLabelsThreeValuesInsideItsRangeWithoutOver
     }
 }
 
+// The value axis once wrote "7,7" beside a panel showing "7.72": its labels
+// followed the toolkit's locale (en_DK writes a comma), the panel the
+// separator the program chose.
+TEST(ChartValueAxis, WritesTheSeparatorOfThePanel) {
+    QCustomPlot plot;
+    plot.resize(600, 250);
+    plot.setLocale(QLocale(QLocale::Danish));  // as the toolkit found the user's locale
+    ChartRenderer renderer(&plot, "graphical value");
+    ChartContent chart = content(4, 1, ChartKind::Line);
+    chart.values = {7.675, 7.7, 7.725, 7.71};
+    for (const char separator : {'.', ',', '.'}) {
+        SCOPED_TRACE(separator);
+        ++chart.revision;
+        renderer.show(chart, separator);
+        plot.replot();
+        const QString labels = plot.yAxis->tickVectorLabels().join(QStringLiteral(" "));
+        const QChar other = separator == '.' ? QLatin1Char(',') : QLatin1Char('.');
+        EXPECT_TRUE(labels.contains(QLatin1Char(separator))) << labels.toStdString();
+        EXPECT_FALSE(labels.contains(other)) << labels.toStdString();
+    }
+}
+
 TEST_F(ChartRendererTest, ToolTipNamesTheRecordTimeAndValueUnderThePointer) {
     ChartContent chart = content(5, 1, ChartKind::Bar);
     EXPECT_EQ(renderer.toolTipAt(QPoint(10, 10)), "graphical value");
