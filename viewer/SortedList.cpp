@@ -2,22 +2,45 @@
 
 #include <algorithm>
 #include <iterator>
+#include <locale.h>
+#include <string_view>
+#include <wctype.h>
+
+#include "core/Utf8Text.h"
 
 namespace skarna {
 namespace {
 
-unsigned char foldCase(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);  // Latin-1 capitals
+// The next character of a text from `at` on: a UTF-8 sequence is one
+// character, any other byte the Latin-1 character of its value.
+char32_t nextCharacter(std::string_view text, std::size_t& at) {
+    if (const auto sequence = utf8SequenceAt(text, at)) {
+        at += sequence->length;
+        return sequence->character;
+    }
+    return static_cast<unsigned char>(text[at++]);
+}
+
+// The small letter of a capital, as Unicode pairs them (the C library's
+// C.UTF-8 locale); where that locale is missing, of ASCII and Latin-1 capitals.
+char32_t foldCase(char32_t c) {
+    static const locale_t unicode = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    if (unicode) return static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), unicode));
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
     return c;
 }
 
 }  // namespace
 
 bool lessIgnoringCase(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return foldCase(static_cast<unsigned char>(x)) < foldCase(static_cast<unsigned char>(y));
-    });
+    std::size_t atA = 0;
+    std::size_t atB = 0;
+    while (atA < a.size() && atB < b.size()) {
+        const char32_t x = foldCase(nextCharacter(a, atA));
+        const char32_t y = foldCase(nextCharacter(b, atB));
+        if (x != y) return x < y;
+    }
+    return atA == a.size() && atB < b.size();
 }
 
 void SortedList::add(std::string entry) {

@@ -5,8 +5,10 @@
 
 namespace skarna {
 
-// Ascending order of single-byte texts without regard to case (ASCII and Latin-1
-// letters); texts that differ only in case keep the order of their insertion.
+// Ascending order of texts by their characters without regard to case: a
+// file name's UTF-8 characters (any letter Unicode gives a small form), every
+// other byte as its Latin-1 character; texts that differ only in case keep the
+// order of their insertion.
 bool lessIgnoringCase(const std::string& a, const std::string& b);
 
 // A sorted list box (List1, List3): every entry is inserted at its place.
