@@ -7,8 +7,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string_view>
 #include <vector>
 #include <dirent.h>
@@ -76,17 +78,40 @@ bool hasWriteAheadLog(const std::string& path) {
 
 // What the first 100 bytes of the file say, checked before SQLite opens it, so
 // that SQLite never touches (and WAL mode never converts) a file that is not ours.
+// The file is read through SQLite's own file layer: a descriptor of the
+// archive that this process opened and closed beside SQLite would drop the
+// locks by which SQLite holds the archive (closing any descriptor of a file
+// drops every lock of the process on it), and the next program to write would
+// take itself for the only one, removing the log under this one's feet. SQLite
+// keeps such a descriptor open until its own connections let the file go.
 std::string headerRefusal(const std::string& path, std::int64_t fileSize) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::strerror(errno);
+    sqlite3_vfs* const files = sqlite3_vfs_find(nullptr);
+    if (!files) return "cannot be read (SQLite has no file layer)";
+    std::vector<std::max_align_t> room((static_cast<std::size_t>(files->szOsFile) + sizeof(std::max_align_t) - 1) /
+                                       sizeof(std::max_align_t));
+    auto* const opened = reinterpret_cast<sqlite3_file*>(room.data());
+    // The file's name as SQLite hands it to its file layer: the full path past
+    // any link, with room for the parameters the layer may look for.
+    std::vector<char> full(static_cast<std::size_t>(files->mxPathname) + 1, '\0');
+    const int resolved = files->xFullPathname(files, path.c_str(), files->mxPathname + 1, full.data());
+    const std::unique_ptr<const char, decltype(&sqlite3_free_filename)> name(
+        sqlite3_create_filename((resolved & 0xFF) == SQLITE_OK ? full.data() : path.c_str(), "", "", 0, nullptr),
+        &sqlite3_free_filename);
+    if (!name) return "cannot be read (out of memory)";
+    int given = 0;
+    errno = 0;
+    if (files->xOpen(files, name.get(), opened, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &given) != SQLITE_OK) {
+        const int error = errno;
+        if (opened->pMethods) opened->pMethods->xClose(opened);
+        return error != 0 ? std::strerror(error) : "cannot be opened";
+    }
     std::array<unsigned char, HEADER_SIZE> header{};
-    ssize_t got = 0;
-    do {
-        got = ::pread(fd, header.data(), header.size(), 0);
-    } while (got < 0 && errno == EINTR);
+    const auto got = static_cast<std::int64_t>(std::min<std::int64_t>(fileSize, HEADER_SIZE));
+    errno = 0;
+    const int read = got > 0 ? opened->pMethods->xRead(opened, header.data(), static_cast<int>(got), 0) : SQLITE_OK;
     const int readError = errno;
-    ::close(fd);
-    if (got < 0) return std::strerror(readError);
+    opened->pMethods->xClose(opened);
+    if (read != SQLITE_OK && read != SQLITE_IOERR_SHORT_READ) return readError != 0 ? std::strerror(readError) : "cannot be read";
     if (got == 0) return "is an empty file, not a Skarna-1 archive";
     if (static_cast<std::size_t>(got) < HEADER_SIZE || std::memcmp(header.data(), SQLITE_MAGIC, 16) != 0) {
         return "is not a Skarna-1 archive (not an SQLite database)";

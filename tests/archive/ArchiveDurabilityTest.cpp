@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -169,6 +170,52 @@ TEST(ArchiveDurability, AnotherProcessReadsWhileAWriterCommits) {
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(seen, COMMITS * FRAMES_PER_COMMIT);
+}
+
+// The window opened an archive it already had open: looking at the file's
+// header opened and closed it beside SQLite, and closing any descriptor of a
+// file drops every lock the process holds on it. The next program to write
+// then took itself for the archive's only user, removed the log and its index
+// on closing, and the window read an old archive, then a "malformed" one.
+TEST(ArchiveDurability, OpeningAnArchiveAgainKeepsTheHoldOfTheOneOpenOnIt) {
+    const test::ArchiveFolder where;
+    {
+        auto archive = where.open();
+        ArchiveWriter writer(*archive);
+        addFrames(writer, 0, 10);
+        writer.commit();
+    }
+    // The other program: started before this process opens the archive, as
+    // SQLite's state must not pass through fork().
+    Signals go;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (go.receive() != 'w') ::_exit(1);
+        {
+            auto archive = MissionArchive::open(where.path(), ArchiveAccess::Write).archive;
+            if (!archive) ::_exit(1);
+            ArchiveWriter writer(*archive);
+            addFrames(writer, 10, 5);
+            writer.commit();
+        }  // the archive closes: alone with it, SQLite removes its log
+        ::_exit(0);
+    }
+    auto first = where.open(ArchiveAccess::Read);
+    ASSERT_NE(first, nullptr);
+    ArchiveReader reader(*first);
+    EXPECT_EQ(reader.countFrames({}), 10);
+    auto again = where.open(ArchiveAccess::Read);
+    ASSERT_NE(again, nullptr);
+    go.send('w');
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // The log stays while this process holds the archive, and what it holds is read.
+    EXPECT_TRUE(std::filesystem::exists(where.path() + "-shm"));
+    EXPECT_TRUE(std::filesystem::exists(where.path() + "-wal"));
+    EXPECT_EQ(reader.countFrames({}), 15);
+    EXPECT_EQ(ArchiveReader(*again).countFrames({}), 15);
 }
 
 TEST(ArchiveDurability, LiveFramesAreCommittedOnceASecondAndSeenOnlyThen) {
