@@ -7,6 +7,7 @@
 #include "app/LoadStatus.h"
 #include "archive/ArchiveReader.h"
 #include "archive/MissionArchive.h"
+#include "archive/SqliteConnection.h"
 #include "archive/ReceptionTime.h"
 
 namespace skarna {
@@ -55,6 +56,17 @@ ChartContent missionChartContent(const MissionChart& chart, std::uint64_t revisi
 ArchiveSession::ArchiveSession() = default;
 ArchiveSession::~ArchiveSession() = default;
 
+template <typename Reading>
+void ArchiveSession::readSaying(DecoderSession& session, Reading reading) {
+    try {
+        reading();
+    } catch (const SqliteError& error) {
+        // A page found damaged after the checks at opening, a disk that fails:
+        // said where the window says what it does, and the window goes on.
+        session.view.Text4 = (archive_ ? archive_->path() : std::string("the archive")) + ": " + error.what();
+    }
+}
+
 std::string ArchiveSession::open(DecoderSession& session, const std::string& path, int chartWidth,
                                  const std::function<void()>& beforeLoad) {
     ArchiveOpening opening = MissionArchive::open(path, ArchiveAccess::Read);
@@ -62,22 +74,30 @@ std::string ArchiveSession::open(DecoderSession& session, const std::string& pat
     if (beforeLoad) beforeLoad();
     reader_.reset();
     archive_ = std::move(opening.archive);
-    reader_ = std::make_unique<ArchiveReader>(*archive_);
-    choosePeriod(session, ArchivePeriod{}, chartWidth);
+    readSaying(session, [&] {
+        reader_ = std::make_unique<ArchiveReader>(*archive_);
+        showPeriod(session, ArchivePeriod{}, chartWidth);
+    });
     return {};
 }
 
 void ArchiveSession::choosePeriod(DecoderSession& session, ArchivePeriodChoice choice, int chartWidth) {
     if (!reader_) return;
-    switch (choice) {
-    case ArchivePeriodChoice::WholeMission: choosePeriod(session, ArchivePeriod{}, chartWidth); return;
-    case ArchivePeriodChoice::LastPass: choosePeriod(session, reader_->lastPass(), chartWidth); return;
-    case ArchivePeriodChoice::LastDay: choosePeriod(session, reader_->lastSpan(DAY_MS), chartWidth); return;
-    case ArchivePeriodChoice::Last30Days: choosePeriod(session, reader_->lastSpan(THIRTY_DAYS * DAY_MS), chartWidth); return;
-    }
+    readSaying(session, [&] {
+        switch (choice) {
+        case ArchivePeriodChoice::WholeMission: showPeriod(session, ArchivePeriod{}, chartWidth); return;
+        case ArchivePeriodChoice::LastPass: showPeriod(session, reader_->lastPass(), chartWidth); return;
+        case ArchivePeriodChoice::LastDay: showPeriod(session, reader_->lastSpan(DAY_MS), chartWidth); return;
+        case ArchivePeriodChoice::Last30Days: showPeriod(session, reader_->lastSpan(THIRTY_DAYS * DAY_MS), chartWidth); return;
+        }
+    });
 }
 
 void ArchiveSession::choosePeriod(DecoderSession& session, const ArchivePeriod& period, int chartWidth) {
+    readSaying(session, [&] { showPeriod(session, period, chartWidth); });
+}
+
+void ArchiveSession::showPeriod(DecoderSession& session, const ArchivePeriod& period, int chartWidth) {
     if (!reader_ || session.loading) return;
     period_ = period;
     load_ = loadArchivePeriod(session, *reader_, archive_->path(), period, PeriodEndKept::Newest, &frameIds_);
@@ -89,7 +109,7 @@ void ArchiveSession::choosePeriod(DecoderSession& session, const ArchivePeriod& 
         summary_ += "; records: the newest " + groupedCount(static_cast<unsigned long long>(load_.framesDecoded)) +
                     ", chart: all";
     }
-    viewChanged(session, chartWidth);
+    showView(session, chartWidth);
 }
 
 bool ArchiveSession::showing(const DecoderSession& session) const {
@@ -98,11 +118,19 @@ bool ArchiveSession::showing(const DecoderSession& session) const {
 
 ArchivePeriod ArchiveSession::boundedPeriod() const {
     if (!reader_) return period_;
-    const ArchiveOverview overview = reader_->overview();
-    return {std::max(period_.fromMs, overview.firstMs), std::min(period_.toMs, overview.lastMs)};
+    try {
+        const ArchiveOverview overview = reader_->overview();
+        return {std::max(period_.fromMs, overview.firstMs), std::min(period_.toMs, overview.lastMs)};
+    } catch (const SqliteError&) {
+        return period_;  // the period as chosen; the reading that fails next says why
+    }
 }
 
 void ArchiveSession::viewChanged(DecoderSession& session, int chartWidth) {
+    readSaying(session, [&] { showView(session, chartWidth); });
+}
+
+void ArchiveSession::showView(DecoderSession& session, int chartWidth) {
     if (!showing(session)) return;
     const int channel = session.view.selectedChannel;
     // A chart the store has just drawn (one column) is replaced by the archive's
@@ -115,7 +143,7 @@ void ArchiveSession::viewChanged(DecoderSession& session, int chartWidth) {
 }
 
 void ArchiveSession::chartWidthChanged(DecoderSession& session, int chartWidth) {
-    if (showing(session) && chartFromArchive_) drawChartFromArchive(session, chartWidth);
+    if (showing(session) && chartFromArchive_) readSaying(session, [&] { drawChartFromArchive(session, chartWidth); });
 }
 
 void ArchiveSession::drawChartFromArchive(DecoderSession& session, int chartWidth) {

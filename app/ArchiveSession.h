@@ -60,6 +60,11 @@ public:
     ArchivePeriod boundedPeriod() const;
 
 private:
+    // Runs a reading of the archive; one that fails is said in the status line.
+    template <typename Reading>
+    void readSaying(DecoderSession& session, Reading reading);
+    void showPeriod(DecoderSession& session, const ArchivePeriod& period, int chartWidth);
+    void showView(DecoderSession& session, int chartWidth);
     void showDetails(DecoderSession& session);
     void drawChartFromArchive(DecoderSession& session, int chartWidth);
 

@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 #include <qcustomplot.h>
 
 #include "WindowFixture.h"
@@ -93,6 +95,33 @@ TEST_F(ArchiveWindowTest, APeriodWithoutFramesShowsNoRecordOfAnEarlierPeriod) {
     EXPECT_EQ(window->Label3()->text(), "") << "the time of a record of the earlier period";
     EXPECT_EQ(session->view.Label8, "");
     EXPECT_EQ(window->ChartHint()->text(), "No beacon records in the archive's period");
+}
+
+// An archive found damaged after it was opened once ended the window
+// ("terminate called after throwing an instance of 'skarna::SqliteError'").
+TEST_F(ArchiveWindowTest, AnArchiveThatCannotBeReadIsSaidAndTheWindowGoesOn) {
+    openArchive(archivePath);
+    {
+        // Another connection commits, so that the window reads the file anew,
+        // whose pages are then overwritten.
+        auto archive = MissionArchive::open(archivePath, ArchiveAccess::Write).archive;
+        ASSERT_NE(archive, nullptr);
+        ArchiveWriter writer(*archive);
+        writer.addFrame(beaconFrame(1).bytes, PASS_START_MS, "c.kss", "");
+        writer.commit();
+        std::fstream file(archivePath, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(4096);
+        const std::string noise(std::filesystem::file_size(archivePath) - 4096, '\x5A');
+        file.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+    }
+    for (const QString& period : {QStringLiteral("Whole Mission"), QStringLiteral("Last Pass")}) {
+        SCOPED_TRACE(period.toStdString());
+        periodAction(period)->trigger();
+        const std::string status = latin1(window->Text4()->text());
+        EXPECT_EQ(status.rfind(archivePath + ": ", 0), 0u) << status;
+        EXPECT_NE(status.find("malformed"), std::string::npos) << status;
+    }
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST(ArchivePeriodDialog, AFromAfterToIsNamedAndCannotBeChosen) {
