@@ -8,6 +8,7 @@
 #include "archive/ArchiveReader.h"
 #include "archive/MissionArchive.h"
 #include "archive/SqliteConnection.h"
+#include "viewer/RecordBrowser.h"
 #include "archive/ReceptionTime.h"
 
 namespace skarna {
@@ -76,7 +77,7 @@ std::string ArchiveSession::open(DecoderSession& session, const std::string& pat
     archive_ = std::move(opening.archive);
     readSaying(session, [&] {
         reader_ = std::make_unique<ArchiveReader>(*archive_);
-        showPeriod(session, ArchivePeriod{}, chartWidth);
+        showPeriod(session, ArchivePeriod{}, chartWidth, false);
     });
     return {};
 }
@@ -84,23 +85,31 @@ std::string ArchiveSession::open(DecoderSession& session, const std::string& pat
 void ArchiveSession::choosePeriod(DecoderSession& session, ArchivePeriodChoice choice, int chartWidth) {
     if (!reader_) return;
     readSaying(session, [&] {
+        const bool keepChannel = showing(session);
         switch (choice) {
-        case ArchivePeriodChoice::WholeMission: showPeriod(session, ArchivePeriod{}, chartWidth); return;
-        case ArchivePeriodChoice::LastPass: showPeriod(session, reader_->lastPass(), chartWidth); return;
-        case ArchivePeriodChoice::LastDay: showPeriod(session, reader_->lastSpan(DAY_MS), chartWidth); return;
-        case ArchivePeriodChoice::Last30Days: showPeriod(session, reader_->lastSpan(THIRTY_DAYS * DAY_MS), chartWidth); return;
+        case ArchivePeriodChoice::WholeMission: showPeriod(session, ArchivePeriod{}, chartWidth, keepChannel); return;
+        case ArchivePeriodChoice::LastPass: showPeriod(session, reader_->lastPass(), chartWidth, keepChannel); return;
+        case ArchivePeriodChoice::LastDay: showPeriod(session, reader_->lastSpan(DAY_MS), chartWidth, keepChannel); return;
+        case ArchivePeriodChoice::Last30Days:
+            showPeriod(session, reader_->lastSpan(THIRTY_DAYS * DAY_MS), chartWidth, keepChannel);
+            return;
         }
     });
 }
 
 void ArchiveSession::choosePeriod(DecoderSession& session, const ArchivePeriod& period, int chartWidth) {
-    readSaying(session, [&] { showPeriod(session, period, chartWidth); });
+    readSaying(session, [&] { showPeriod(session, period, chartWidth, showing(session)); });
 }
 
-void ArchiveSession::showPeriod(DecoderSession& session, const ArchivePeriod& period, int chartWidth) {
+void ArchiveSession::showPeriod(DecoderSession& session, const ArchivePeriod& period, int chartWidth, bool keepChannel) {
     if (!reader_ || session.loading) return;
+    const int channel = session.view.selectedChannel;
     period_ = period;
     load_ = loadArchivePeriod(session, *reader_, archive_->path(), period, PeriodEndKept::Newest, &frameIds_);
+    if (keepChannel && channel != session.view.selectedChannel && groupOf(channel)) {
+        session.view.panel.rows[static_cast<std::size_t>(channel)].chosen = true;
+        selectChannel(session.viewer(), channel);
+    }
     const ArchiveOverview overview = reader_->overview();
     summary_ = "Archive " + groupedCount(static_cast<unsigned long long>(overview.frames)) + " frames; period " +
                groupedCount(static_cast<unsigned long long>(load_.framesInPeriod)) + " frames" +

@@ -63,7 +63,10 @@ private:
     // Runs a reading of the archive; one that fails is said in the status line.
     template <typename Reading>
     void readSaying(DecoderSession& session, Reading reading);
-    void showPeriod(DecoderSession& session, const ArchivePeriod& period, int chartWidth);
+    // Shows the newest frames of a period; with keepChannel (another period of
+    // the archive shown), the channel looked at stays selected, so that it is
+    // compared over periods; else the period is shown as any load is.
+    void showPeriod(DecoderSession& session, const ArchivePeriod& period, int chartWidth, bool keepChannel);
     void showView(DecoderSession& session, int chartWidth);
     void showDetails(DecoderSession& session);
     void drawChartFromArchive(DecoderSession& session, int chartWidth);

@@ -97,6 +97,24 @@ TEST_F(ArchiveWindowTest, APeriodWithoutFramesShowsNoRecordOfAnEarlierPeriod) {
     EXPECT_EQ(window->ChartHint()->text(), "No beacon records in the archive's period");
 }
 
+// Each period chosen once went back to TX PA Volt, the channel a load selects.
+TEST_F(ArchiveWindowTest, AnotherPeriodKeepsTheChannelLookedAt) {
+    constexpr int RX_SEQ_NUMBER = 9;
+    openArchive(archivePath);
+    click(window->Option1(RX_SEQ_NUMBER));
+    for (const QString& period : {QStringLiteral("Last Pass"), QStringLiteral("Whole Mission")}) {
+        SCOPED_TRACE(period.toStdString());
+        periodAction(period)->trigger();
+        EXPECT_TRUE(window->Option1(RX_SEQ_NUMBER)->isChecked());
+        EXPECT_FALSE(window->Option1(5)->isChecked());
+        EXPECT_TRUE(window->Frame1()->title().startsWith(QStringLiteral("RX Seq Number"))) << window->Frame1()->title().toStdString();
+    }
+    EXPECT_EQ(window->Text1(RX_SEQ_NUMBER)->text(), QString::number(51));  // the newest 10 000: from frame 51 on
+    // An archive opened anew starts as any load does.
+    openArchive(archivePath);
+    EXPECT_TRUE(window->Option1(5)->isChecked());
+}
+
 // An archive found damaged after it was opened once ended the window
 // ("terminate called after throwing an instance of 'skarna::SqliteError'").
 TEST_F(ArchiveWindowTest, AnArchiveThatCannotBeReadIsSaidAndTheWindowGoesOn) {
