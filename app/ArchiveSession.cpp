@@ -121,6 +121,13 @@ void ArchiveSession::showPeriod(DecoderSession& session, const ArchivePeriod& pe
     showView(session, chartWidth);
 }
 
+void ArchiveSession::exportWritten(DecoderSession& session) const {
+    if (!showing(session) || load_.framesLeftOut <= 0) return;
+    session.view.Text4 += " (the newest " + groupedCount(static_cast<unsigned long long>(load_.framesDecoded)) +
+                          " of the period's " + groupedCount(static_cast<unsigned long long>(load_.framesInPeriod)) +
+                          " frames)";
+}
+
 bool ArchiveSession::showing(const DecoderSession& session) const {
     return archive_ && session.inputPath == archive_->path() && !session.loading;
 }

@@ -54,6 +54,11 @@ public:
     // with one column per pixel of the new width.
     void chartWidthChanged(DecoderSession& session, int chartWidth);
 
+    // An export of the store was written while the session shows this
+    // archive: where the period holds more frames than the store, the status
+    // line says which of them the export holds.
+    void exportWritten(DecoderSession& session) const;
+
     const ArchivePeriod& period() const { return period_; }
     const ArchiveLoad& load() const { return load_; }
     // The period with its open ends closed by the archive's oldest and newest frames.

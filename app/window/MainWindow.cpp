@@ -832,7 +832,7 @@ void MainWindow::rebuildRecentMenu() {
 
 // The exports and the screenshot read the store as a finished load left it.
 void MainWindow::writeCsvCommand() {
-    skarna::writeCsvCommand(session_);
+    if (skarna::writeCsvCommand(session_)) archive_->exportWritten(session_);
     showView();
 }
 

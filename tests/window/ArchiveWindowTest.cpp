@@ -115,6 +115,19 @@ TEST_F(ArchiveWindowTest, AnotherPeriodKeepsTheChannelLookedAt) {
     EXPECT_TRUE(window->Option1(5)->isChecked());
 }
 
+// The CSV export of a period that holds more frames than the store was said
+// as written, like a whole one.
+TEST_F(ArchiveWindowTest, TheExportOfALongPeriodSaysWhichFramesItHolds) {
+    openArchive(archivePath);
+    window->WriteCSVFile()->trigger();
+    const std::string csv = folder.at("mission.csv");
+    EXPECT_EQ(session->view.Text4, csv + " has been written (the newest 10 000 of the period's 10 050 frames)");
+    periodAction("Last Pass")->trigger();
+    std::filesystem::remove(csv);  // else kept, as it holds more records
+    window->WriteCSVFile()->trigger();
+    EXPECT_EQ(session->view.Text4, csv + " has been written");
+}
+
 // An archive found damaged after it was opened once ended the window
 // ("terminate called after throwing an instance of 'skarna::SqliteError'").
 TEST_F(ArchiveWindowTest, AnArchiveThatCannotBeReadIsSaidAndTheWindowGoesOn) {
