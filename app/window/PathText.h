@@ -8,7 +8,13 @@
 namespace skarna::window {
 
 // A path as the logic opens it (the file system's own encoding) and back.
+// A byte that is no part of UTF-8 (a name written in Latin-1) stands in a
+// text as the character U+DC80 + byte, as pathText() puts it there.
 std::string logicPath(const QString& path);
+// A path's bytes as a text that gives them back whole through logicPath():
+// UTF-8 as its characters, every other byte as its stand-in. The toolkit's own
+// conversion makes each such byte U+FFFD, and the file could not be opened.
+QString pathText(std::string_view bytes);
 // Absolute paths as the logic opens them.
 std::vector<std::string> logicPaths(const QStringList& paths);
 QString displayPath(const std::string& path);

@@ -8,6 +8,7 @@
 #include "app/Version.h"
 #include "app/window/DisplayCheck.h"
 #include "app/window/MainWindow.h"
+#include "app/window/PathText.h"
 #include "app/window/ViewerCommandLine.h"
 #include "viewer/NumberFormat.h"
 
@@ -15,7 +16,8 @@ int main(int argc, char* argv[]) {
     // The command line is read before the window system is asked for: --help,
     // --version and a usage error need no display.
     QStringList arguments;
-    for (int k = 0; k < argc; ++k) arguments << QString::fromLocal8Bit(argv[k]);
+    // Capture files named in any encoding open (a Latin-1 name on a UTF-8 system).
+    for (int k = 0; k < argc; ++k) arguments << skarna::window::pathText(argv[k]);
     using skarna::window::ViewerCommandLine;
     const ViewerCommandLine commandLine = skarna::window::parseViewerCommandLine(arguments);
     switch (commandLine.action) {

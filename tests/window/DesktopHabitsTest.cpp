@@ -16,6 +16,7 @@
 #include "app/Version.h"
 #include "app/window/DisplayCheck.h"
 #include "app/window/FormLayout.h"
+#include "app/window/PathText.h"
 #include "app/window/TabControl.h"
 #include "app/window/ViewerCommandLine.h"
 #include "support/TempFolder.h"
@@ -167,6 +168,23 @@ TEST_F(DesktopHabitsTest, RecordsWithoutATimeOnTheTimeAxisSaySo) {
     click(window->KeyAxis()->second());
     loadBeacons(3);
     EXPECT_TRUE(window->MSChart1()->isVisible());
+}
+
+// A capture named in Latin-1 on a UTF-8 system ("p\xE4ss.kss") was "not
+// found" by the window while the command line read it: the toolkit made its
+// byte U+FFFD. Such a name is passed on whole, as the command line passes it.
+TEST_F(DesktopHabitsTest, AFileNamedInAnyEncodingIsLoaded) {
+    openWindow();
+    TempFolder folder;
+    const std::string capture = beaconCapture(3);
+    for (const std::string name : {"p\xE4ss.kss", "p\xC3\xA4ss.kss", "\xFF\xFE.kss"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder.put(name, capture);
+        EXPECT_EQ(window::logicPath(window::pathText(path)), path);
+        ASSERT_TRUE(window->loadCaptureFiles({window::pathText(path)}));
+        EXPECT_EQ(session->core.store.count(ChannelGroup::Beacon), 3) << session->view.Text4;
+        EXPECT_EQ(session->inputPath, path);
+    }
 }
 
 TEST_F(DesktopHabitsTest, ALongStatusIsElidedInTheMiddleWithTheWholeTextInTheToolTip) {
