@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include <cstdlib>
 #include <unistd.h>
 
 #include "app/DecoderSession.h"
@@ -36,8 +37,10 @@ void takeSetting(DecoderSession& session, std::string_view line) {
     const std::string key = upperCased(trimBlanks(line.substr(0, equals)));
     const std::string_view value = trimBlanks(line.substr(equals + 1));
     if (key == "IMAGE_PATH") {
-        // Kept as written: the file systems here tell upper and lower case apart.
-        session.config.imagePath = std::string(value);
+        // Kept as written: the file systems here tell upper and lower case
+        // apart. A leading "~/" is the home folder, as in a shell.
+        const char* home = std::getenv("HOME");
+        session.config.imagePath = value.starts_with("~/") && home && *home ? home + std::string(value.substr(1)) : std::string(value);
         session.config.picturesFolder.clear();  // the user's own folder is not made for them
     } else if (key == "SCREENSHOT") {
         const bool shown = upperCased(value) == "YES";

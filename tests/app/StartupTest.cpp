@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -42,7 +43,12 @@ TEST(ConfIni, LinesAndTheirEffect) {
         {"empty lines between", "\r\n\r\nSCREENSHOT=YES\r\n\r\n", start, true},
         {"a lone CR is no line end", "SCREENSHOT=YES\rIMAGE_PATH=/x/", start, false},
         {"bytes of any kind", std::string("\0\xFF=\x80\n=\n\xE4=\r\r\n", 12), start, std::nullopt},
+        {"a leading ~/ is the home folder", "IMAGE_PATH = ~/shots/", "/home/me/shots/", std::nullopt},
+        {"a ~ elsewhere is a character of the name", "IMAGE_PATH = /data/~/x~/", "/data/~/x~/", std::nullopt},
     };
+    const char* home = std::getenv("HOME");
+    const std::string earlierHome = home ? home : "";
+    ::setenv("HOME", "/home/me", 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto session = std::make_unique<DecoderSession>();
@@ -52,6 +58,8 @@ TEST(ConfIni, LinesAndTheirEffect) {
         EXPECT_EQ(session->config.screenshotButton, c.screenshotButton);
         EXPECT_EQ(session->view.Command1Visible, c.screenshotButton.value_or(true));
     }
+    if (home) ::setenv("HOME", earlierHome.c_str(), 1);
+    else ::unsetenv("HOME");
 }
 
 class ProgramDirectory : public ::testing::Test {
