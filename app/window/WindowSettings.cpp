@@ -1,5 +1,14 @@
 #include "app/window/WindowSettings.h"
 
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/window/PathText.h"
+#include "core/FilePath.h"
+
 namespace skarna::window {
 namespace {
 
@@ -15,6 +24,33 @@ const QString LIVE_PORT = QStringLiteral("live/port");
 
 WindowSettings::WindowSettings()
     : settings_(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("skarna"), QStringLiteral("skarna-viewer")) {}
+
+WindowSettings::~WindowSettings() {
+    settings_.sync();
+    const std::string file = logicPath(settings_.fileName());
+    if (settings_.status() == QSettings::AccessError) {
+        std::fprintf(stderr, "skarna-viewer: the window's settings could not be saved in %s\n", file.c_str());
+    }
+    if (::geteuid() != 0) return;
+    // The file, its folder and the folder above (~/.config/skarna): those of
+    // root's below the nearest folder of another owner become that owner's.
+    std::vector<std::string> made{file};
+    for (int level = 0; level < 3; ++level) {
+        const std::string folder = folderOf(made.back());
+        struct stat owner {};
+        if (folder.empty() || folder == "/" || ::stat(folder.c_str(), &owner) != 0) return;
+        if (owner.st_uid != 0) {
+            for (const std::string& path : made) {
+                struct stat own {};
+                if (::lstat(path.c_str(), &own) == 0 && own.st_uid == 0) {
+                    [[maybe_unused]] const int given = ::lchown(path.c_str(), owner.st_uid, owner.st_gid);
+                }
+            }
+            return;
+        }
+        made.push_back(folder);
+    }
+}
 
 QStringList WindowSettings::recentFiles() const { return settings_.value(RECENT).toStringList(); }
 

@@ -19,6 +19,13 @@ public:
     static constexpr int RECENT_FILES = 8;
 
     WindowSettings();
+    // Writes what changed. Root writing into a folder a user owns (sudo
+    // keeping that user's HOME) gives the file, and the folders it made
+    // there, to that user, whose own runs could not save theirs into a file
+    // of root's; a file that cannot be written is said on stderr.
+    ~WindowSettings();
+    WindowSettings(const WindowSettings&) = delete;
+    WindowSettings& operator=(const WindowSettings&) = delete;
 
     QStringList recentFiles() const;
     // Puts the files at the top of the list, newest first, each once.

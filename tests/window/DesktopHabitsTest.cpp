@@ -6,11 +6,14 @@
 #include <QFile>
 #include <QMenu>
 #include <QScreen>
+#include <QSettings>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
 #include <QTest>
 #include <qcustomplot.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "WindowFixture.h"
 #include "app/Version.h"
@@ -19,6 +22,7 @@
 #include "app/window/PathText.h"
 #include "app/window/TabControl.h"
 #include "app/window/ViewerCommandLine.h"
+#include "app/window/WindowSettings.h"
 #include "support/TempFolder.h"
 
 namespace skarna::test {
@@ -214,6 +218,27 @@ TEST_F(DesktopHabitsTest, TheRecordPositionOfAFullTableIsShownWhole) {
     window->showView();
     EXPECT_LE(window->Text2()->fontMetrics().horizontalAdvance(window->Text2()->text()),
               window->Text2()->width() - 2 * window->Text2()->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+}
+
+// Root with a user's HOME (sudo keeping it) made the user's settings file
+// root's, and the user's own runs then saved theirs nowhere, silently.
+TEST(WindowSettingsFile, RootWritingIntoAUsersHomeLeavesTheFilesToTheUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give files away";
+    TempFolder home;
+    constexpr uid_t USER = 65534;
+    ASSERT_EQ(::chown(home.path().c_str(), USER, USER), 0);
+    const QString configFolder = QString::fromStdString(home.at(".config"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configFolder);
+    {
+        window::WindowSettings settings;
+        settings.setTimeAxis(true);
+    }
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromLocal8Bit(std::getenv("XDG_CONFIG_HOME")));
+    for (const std::string path : {".config", ".config/skarna", ".config/skarna/skarna-viewer.ini"}) {
+        struct stat owner {};
+        ASSERT_EQ(::stat(home.at(path).c_str(), &owner), 0) << path;
+        EXPECT_EQ(owner.st_uid, USER) << path;
+    }
 }
 
 TEST(ViewerCommandLine, HelpVersionFilesAndUnknownOptions) {
