@@ -60,7 +60,7 @@ bool isInstalledProgramsFolder(const std::string& directory) {
 }  // namespace
 
 void startUp(DecoderSession& session, const std::string& programDirectory, const std::string& userConfigFolder,
-             const std::string& picturesFolder) {
+             const std::string& picturesFolder, const std::vector<std::string>& systemConfigFolders) {
     applyCatalogue(session.view.panel);
     // Pictures go beside the program where they may (a build folder), else where the user keeps pictures.
     const bool besideProgram = ::access(programDirectory.c_str(), W_OK) == 0 && !isInstalledProgramsFolder(programDirectory);
@@ -71,7 +71,8 @@ void startUp(DecoderSession& session, const std::string& programDirectory, const
         session.config.picturesFolder = picturesFolder;
     }
     loadConfig(session, programDirectory);
-    // Read last, so that the user's own settings win over the program's.
+    for (auto folder = systemConfigFolders.rbegin(); folder != systemConfigFolders.rend(); ++folder) loadConfig(session, *folder);
+    // Read last, so that the user's own settings win over the program's and the system's.
     if (!userConfigFolder.empty()) loadConfig(session, userConfigFolder);
 }
 

@@ -493,7 +493,11 @@ void MainWindow::placePicture2() {
 void MainWindow::load(const QString& programDirectory) {
     const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/skarna");
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    startUp(session_, logicPath(programDirectory), logicPath(userFolder), logicPath(pictures));
+    // The system's folders ($XDG_CONFIG_DIRS, else /etc/xdg) follow the user's in the list.
+    std::vector<std::string> systemFolders;
+    const QStringList configFolders = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    for (qsizetype k = 1; k < configFolders.size(); ++k) systemFolders.push_back(logicPath(configFolders[k] + QStringLiteral("/skarna")));
+    startUp(session_, logicPath(programDirectory), logicPath(userFolder), logicPath(pictures), systemFolders);
     session_.openFolder = logicPath(settings_->lastFolder());
     session_.homeFolder = logicPath(QDir::homePath());
     showView();

@@ -118,6 +118,20 @@ TEST_F(ProgramDirectory, TheUsersConfIniIsReadAfterTheProgramsAndWins) {
     EXPECT_TRUE(session->view.Command1Visible);
 }
 
+TEST_F(ProgramDirectory, TheSystemsConfIniIsReadBetweenTheProgramsAndTheUsers) {
+    const std::string user = directory + "/user";
+    const std::string site = directory + "/etc-xdg";
+    const std::string vendor = directory + "/usr-share";
+    for (const std::string& folder : {user, site, vendor}) std::filesystem::create_directory(folder);
+    std::ofstream(directory + "/conf.ini", std::ios::binary) << "IMAGE_PATH = /program/\nSCREENSHOT = no\n";
+    std::ofstream(vendor + "/conf.ini", std::ios::binary) << "IMAGE_PATH = /vendor/\nSCREENSHOT = yes\n";
+    std::ofstream(site + "/conf.ini", std::ios::binary) << "IMAGE_PATH = /site/\n";
+    std::ofstream(user + "/conf.ini", std::ios::binary) << "SCREENSHOT = no\n";
+    startUp(*session, directory, user, "", {site, vendor});
+    EXPECT_EQ(session->config.imagePath, "/site/");  // the first system folder wins over the later
+    EXPECT_EQ(session->config.screenshotButton, false);  // the user's over all
+}
+
 TEST_F(ProgramDirectory, PicturesGoBesideTheProgramOnlyWhereItMayWriteAndIsNotInstalled) {
     struct Case {
         const char* name;
