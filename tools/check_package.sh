@@ -37,6 +37,7 @@ long=$(tail -n +2 <<<"$description")
 [ -n "$long" ] || fail "has no long description"
 ! grep -qxF " $summary" <<<"$long" || fail "repeats its summary in the long description"
 ! grep -q '^ ;' <<<"$long" || fail "has a long description of list items (lines begin with \";\")"
+! grep -q '.\{80\}' <<<"$long" || fail "has a line of 80 characters or more in its long description"
 
 depends=$(dpkg-deb --field "$deb" Depends)
 # The names of the packages depended on, one a line, without their versions.
