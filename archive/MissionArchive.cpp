@@ -199,17 +199,20 @@ bool isLeftBuilding(const std::string& path, pid_t pid) {
 // making the archive at `path` left beside it.
 void removeLeftBuildings(const std::string& path) {
     const std::string folder = folderOf(path);
-    const std::string prefix = "." + fileNameOf(path) + ".building-";
+    constexpr std::string_view MARK = ".building-";
     DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!listing) return;
     std::vector<pid_t> pids;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string_view name = entry->d_name;
-        if (!name.starts_with(prefix)) continue;
-        const std::string_view digits = name.substr(prefix.size());
+        const std::size_t mark = name.rfind(MARK);
+        if (mark == std::string_view::npos) continue;
+        const std::string_view digits = name.substr(mark + MARK.size());
         if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
-        pids.push_back(static_cast<pid_t>(std::stol(std::string(digits))));
+        // The name this archive's maker of that number used (cut short for a long archive name).
+        const auto pid = static_cast<pid_t>(std::stol(std::string(digits)));
+        if (fileNameOf(buildingName(path, pid)) == name) pids.push_back(pid);
     }
     ::closedir(listing);
     for (const pid_t pid : pids) {

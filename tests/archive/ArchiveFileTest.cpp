@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "ArchiveFixtures.h"
+#include "core/FilePath.h"
 #include "support/FileSizeLimit.h"
 #include "archive/ArchiveImport.h"
 #include "archive/ArchiveSchema.h"
@@ -151,6 +152,14 @@ TEST(ArchiveFile, HalfMadeArchivesOfEndedProcessesAreRemoved) {
         ASSERT_NE(where.open(ArchiveAccess::Write), nullptr);
         EXPECT_TRUE(where.folder().has(endedName)) << (recent ? "recent" : "not an archive");
     }
+
+    // An archive's long name gives a hidden name cut short, found all the same.
+    const std::string longPath = where.folder().at(std::string(242, 'm') + ".db");
+    const std::string cutShort = fileNameOf(hiddenBeside(longPath, ".building-" + std::to_string(ended)));
+    ASSERT_LT(cutShort.size(), ("." + fileNameOf(longPath) + ".building-" + std::to_string(ended)).size());
+    put(cutShort, archiveBytes, true);
+    ASSERT_NE(MissionArchive::open(longPath, ArchiveAccess::Write).archive, nullptr);
+    EXPECT_FALSE(where.folder().has(cutShort));
 }
 
 TEST(ArchiveFile, ReadOnlyArchiveIsReadButNotWritten) {
