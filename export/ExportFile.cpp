@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,20 +70,21 @@ ReplacingFile::ReplacingFile(std::string targetPath, TextEncoding encoding, Fifo
     case Kind::OpenedFile: {
         // A FIFO waits here for its reader, as any program writing to it
         // would, unless a FIFO without one is refused: then it is opened
-        // without waiting, which fails at once where nobody reads.
-        const bool refuse = fifoWithoutReader == FifoWithoutReader::Refuse;
-        directDescriptor_ = ::open(destination_.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (refuse ? O_NONBLOCK : 0));
+        // without waiting, which fails at once where nobody reads, and
+        // written without waiting for long (see flushDirect).
+        boundedWait_ = fifoWithoutReader == FifoWithoutReader::Refuse;
+        directDescriptor_ = ::open(destination_.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (boundedWait_ ? O_NONBLOCK : 0));
         if (directDescriptor_ < 0) {
-            if (refuse && errno == ENXIO) {
+            const int error = errno;
+            struct stat info {};
+            if (boundedWait_ && error == ENXIO && ::stat(destination_.path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
                 failed_ = true;
                 failure_ = "no program reads from it";
             } else {
-                fail(errno);
+                fail(error);
             }
             return;
         }
-        // The bytes are written as they would be without the refusal.
-        if (refuse) ::fcntl(directDescriptor_, F_SETFL, ::fcntl(directDescriptor_, F_GETFL) & ~O_NONBLOCK);
         ownsDescriptor_ = true;
         return;
     }
@@ -150,10 +152,24 @@ void ReplacingFile::writeEncoded(std::string_view text) {
 }
 
 bool ReplacingFile::flushDirect() {
+    // Where the wait is bounded, a reader that takes nothing for so long is given up.
+    constexpr int LONGEST_WAIT_MS = 5000;
     std::size_t done = 0;
     while (!failed_ && done < pending_.size()) {
         const ssize_t written = ::write(directDescriptor_, pending_.data() + done, pending_.size() - done);
         if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EAGAIN && boundedWait_) {
+            pollfd writable{directDescriptor_, POLLOUT, 0};
+            int ready;
+            do {
+                ready = ::poll(&writable, 1, LONGEST_WAIT_MS);
+            } while (ready < 0 && errno == EINTR);
+            if (ready == 0) {
+                failed_ = true;
+                failure_ = "the program reading it took nothing for " + std::to_string(LONGEST_WAIT_MS / 1000) + " s";
+            }
+            continue;  // a reader that went away fails the next write (EPIPE)
+        }
         if (written <= 0) fail(written < 0 ? errno : EIO);
         else done += static_cast<std::size_t>(written);
     }

@@ -31,7 +31,9 @@ std::string serverExportName(const std::string& address);
 
 // What writing to a FIFO that no program reads does: the command line waits
 // for its reader, as any program writing to it would; the window, which must
-// go on answering, says that nobody reads it.
+// go on answering, says that nobody reads it, and gives up a reader that
+// takes nothing for 5 s (a reader that goes away fails the write; the window
+// ignores SIGPIPE).
 enum class FifoWithoutReader { Wait, Refuse };
 
 // Where an export goes and what it must never replace.
@@ -91,6 +93,7 @@ private:
     std::optional<UnfinishedWork> work_;  // while the temporary file exists
     int directDescriptor_ = -1;  // what is written directly
     bool ownsDescriptor_ = false;
+    bool boundedWait_ = false;  // writes of an opened file give up a reader that takes nothing for long
     std::string pending_;        // bytes not yet written directly
     bool failed_ = false;
     std::string failure_;

@@ -26,7 +26,9 @@
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <csignal>
 #include <qcustomplot.h>
+#include <sys/stat.h>
 
 #include "app/ArchiveSession.h"
 #include "app/DecoderSession.h"
@@ -46,6 +48,7 @@
 #include "app/window/WindowFonts.h"
 #include "app/window/WindowSettings.h"
 #include "core/ChannelGroup.h"
+#include "core/FilePath.h"
 #include "export/ExportFile.h"
 #include "viewer/ChannelChart.h"
 #include "viewer/RecordBrowser.h"
@@ -132,8 +135,11 @@ MainWindow::MainWindow(DecoderSession& session, QWidget* parent)
       session_(session),
       settings_(std::make_unique<WindowSettings>()),
       archive_(std::make_unique<ArchiveSession>()) {
-    // An export to a FIFO that nobody reads would stop the window until somebody did.
+    // An export to a FIFO that nobody reads would stop the window until
+    // somebody did; one whose reader goes away fails with its reason instead
+    // of ending the program.
     session_.fifoWithoutReader = FifoWithoutReader::Refuse;
+    std::signal(SIGPIPE, SIG_IGN);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Skarna-1 Telemetry Decoder (Zelkan)"));
     setFont(defaultControlFont());

@@ -5,7 +5,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -134,6 +137,19 @@ TEST_F(OutputFiles, AFifoWithoutReaderIsRefusedWhereNoWaitIsWanted) {
         EXPECT_FALSE(file.commit());
         EXPECT_EQ(file.failureReason(), "no program reads from it");
     }
+    // Other things that cannot be opened keep the system's reason: a socket is no FIFO.
+    const std::string socketPath = folder.at("socket");
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    {
+        ReplacingFile file(socketPath, TextEncoding::Latin1, FifoWithoutReader::Refuse);
+        EXPECT_FALSE(file.commit());
+        EXPECT_EQ(file.failureReason(), "No such device or address");
+    }
+    ::close(listening);
     const int readEnd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(readEnd, 0);
     const std::string text(100'000, 'x');  // more than the FIFO holds at once: the writer waits for the reader
@@ -150,6 +166,23 @@ TEST_F(OutputFiles, AFifoWithoutReaderIsRefusedWhereNoWaitIsWanted) {
     ::close(readEnd);
     EXPECT_EQ(received.size(), text.size());
     EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// The window once stopped, unanswering, while a program that had opened the
+// FIFO took nothing; where no wait is wanted such a reader is given up.
+TEST_F(OutputFiles, AReaderThatTakesNothingIsGivenUpWhereNoWaitIsWanted) {
+    const std::string fifo = folder.at("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int readEnd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // opened, never read
+    ASSERT_GE(readEnd, 0);
+    {
+        test::LateFifoReader unblock(fifo, std::chrono::seconds(10));
+        ReplacingFile file(fifo, TextEncoding::Latin1, FifoWithoutReader::Refuse);
+        file.write(std::string(1'000'000, 'x'));  // more than the FIFO holds
+        EXPECT_FALSE(file.commit());
+        EXPECT_EQ(file.failureReason(), "the program reading it took nothing for 5 s");
+    }
+    ::close(readEnd);
 }
 
 // /dev/stdout once was replaced by a regular file when root wrote an export to it.

@@ -7,7 +7,10 @@
 #include "support/FileSizeLimit.h"
 #include "support/LateFifoReader.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace skarna::test {
@@ -73,6 +76,31 @@ TEST_F(ExportTest, AnExportToAFifoThatNobodyReadsIsRefusedAndTheWindowGoesOn) {
     ::unlink(csv.c_str());
     EXPECT_NE(status.find(csv), std::string::npos) << status;
     EXPECT_NE(status.find("no program reads from it"), std::string::npos) << status;
+}
+
+// A program that read the start of the export and then went away ended the
+// window with SIGPIPE, and all its records with it.
+TEST_F(ExportTest, AnExportWhoseReaderGoesAwaySaysSoAndTheWindowGoesOn) {
+    openWindow();
+    capture = std::make_unique<TempFile>(beaconCapture(3000));  // an export far larger than a FIFO holds
+    loadKiss({capture.get()});
+    const std::string csv = capture->path().substr(0, capture->path().rfind('.')) + ".csv";
+    ASSERT_EQ(::mkfifo(csv.c_str(), 0600), 0);
+    const int readEnd = ::open(csv.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(readEnd, 0);
+    std::thread reader([readEnd] {
+        pollfd readable{readEnd, POLLIN, 0};
+        if (::poll(&readable, 1, 10'000) > 0) {
+            char start[100];
+            [[maybe_unused]] const ssize_t got = ::read(readEnd, start, sizeof start);
+        }
+        ::close(readEnd);
+    });
+    window->WriteCSVFile()->trigger();
+    reader.join();
+    ::unlink(csv.c_str());
+    EXPECT_NE(session->view.Text4.find("could not be written: Broken pipe"), std::string::npos) << session->view.Text4;
+    EXPECT_EQ(session->core.store.count(ChannelGroup::Beacon), 3000);
 }
 
 TEST_F(ExportTest, ScreenshotWritesTheClientAreaWithoutCheck1AndCommand1AndStartsTheConverter) {
