@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "app/DecoderSession.h"
 #include "app/LoadStatus.h"
+#include "core/FilePath.h"
+#include "core/UserOwnedFiles.h"
 #include "export/CsvExporter.h"
 #include "export/OutputDestination.h"
 #include "export/ScreenshotSaver.h"
@@ -90,8 +94,18 @@ bool writeTlmCommand(DecoderSession& session, const std::optional<std::string>& 
 void screenshotCommand(DecoderSession& session) {
     if (session.loading) return;
     if (const std::string& pictures = session.config.picturesFolder; !pictures.empty()) {
-        // Made as the user's own folders are (the umask decides); one that is there stays as it is.
-        ::mkdir(pictures.c_str(), 0777);
+        // Made, with the folders it lies in, as the user's own folders are
+        // (the umask decides); what is there stays as it is.
+        std::vector<std::string> missing;  // the innermost first
+        for (std::string folder = pictures; !folder.empty() && folder != "/" && ::access(folder.c_str(), F_OK) != 0;
+             folder = folderOf(folder)) {
+            missing.push_back(folder);
+        }
+        std::vector<std::string> made;
+        for (auto folder = missing.rbegin(); folder != missing.rend() && ::mkdir(folder->c_str(), 0777) == 0; ++folder) {
+            made.insert(made.begin(), *folder);
+        }
+        handToOwnerOfFolder(made);
     }
     saveScreenshot(session.view, session.platform, session.config.imagePath, session.exportTarget());
 }

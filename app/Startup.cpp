@@ -49,12 +49,14 @@ void takeSetting(DecoderSession& session, std::string_view line) {
     }
 }
 
-// Where installed programs lie: a place for programs, not for pictures, even
-// for root, who may write there.
+// Where installed programs lie (/usr/..., /bin, /sbin, /opt/.../bin): a place
+// for programs, not for pictures, even for root, who may write there; a build
+// folder under /opt is none.
 bool isInstalledProgramsFolder(const std::string& directory) {
     std::string folder = directory;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return folder == "/bin" || folder == "/sbin" || folder.starts_with("/usr/") || folder.starts_with("/opt/");
+    return folder == "/bin" || folder == "/sbin" || folder.starts_with("/usr/") ||
+           (folder.starts_with("/opt/") && folder.ends_with("/bin"));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ struct DecoderSession;
 // What loading the main window does, before it is shown: the catalogue into the
 // panel, imagePath set to the program's directory (the pictures folder when
 // the program's is not writable or is where installed programs lie: /usr/...,
-// /opt/..., /bin, /sbin), then conf.ini read from the program's directory,
+// /bin, /sbin, /opt/.../bin), then conf.ini read from the program's directory,
 // from the system's configuration folders (systemConfigFolders, the most
 // important first: /etc/xdg/skarna) and from the user's configuration folder
 // (~/.config/skarna), each file read later winning where it sets a key.

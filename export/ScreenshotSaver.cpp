@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/Platform.h"
+#include "core/UserOwnedFiles.h"
 #include "export/ExportFile.h"
 #include "viewer/MainWindowView.h"
 
@@ -81,7 +82,10 @@ std::optional<std::string> writePicture(const Platform& platform, const std::str
     if (bytes.empty()) return "the picture could not be made";
     ReplacingFile file(path, TextEncoding::Latin1, fifoWithoutReader);
     file.writeEncoded(bytes);
-    if (file.commit()) return std::nullopt;
+    if (file.commit()) {
+        handToOwnerOfFolder({path});  // root's picture in a user's folder is the user's
+        return std::nullopt;
+    }
     return file.failureReason().empty() ? "the file could not be written" : file.failureReason();
 }
 
@@ -146,6 +150,7 @@ ScreenshotOutcome saveScreenshot(MainWindowView& view, const Platform& platform,
     const FileState png = fileStateOf(pngPath);
     if (converted == ProgramStarter::Outcome::Finished && png.exists && !(png == before)) {
         earlier.replaced();
+        handToOwnerOfFolder({pngPath});
         view.Text4 = pngPath + " converted and saved";
         return ScreenshotOutcome::SavedAndConverted;
     }

@@ -1,13 +1,9 @@
 #include "app/window/WindowSettings.h"
 
 #include <cstdio>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 #include "app/window/PathText.h"
-#include "core/FilePath.h"
+#include "core/UserOwnedFiles.h"
 
 namespace skarna::window {
 namespace {
@@ -27,29 +23,21 @@ WindowSettings::WindowSettings()
 
 WindowSettings::~WindowSettings() {
     settings_.sync();
-    const std::string file = logicPath(settings_.fileName());
     if (settings_.status() == QSettings::AccessError) {
-        std::fprintf(stderr, "skarna-viewer: the window's settings could not be saved in %s\n", file.c_str());
+        std::fprintf(stderr, "skarna-viewer: the window's settings could not be saved in %s\n",
+                     logicPath(settings_.fileName()).c_str());
     }
-    if (::geteuid() != 0) return;
-    // The file, its folder and the folder above (~/.config/skarna): those of
-    // root's below the nearest folder of another owner become that owner's.
-    std::vector<std::string> made{file};
-    for (int level = 0; level < 3; ++level) {
-        const std::string folder = folderOf(made.back());
-        struct stat owner {};
-        if (folder.empty() || folder == "/" || ::stat(folder.c_str(), &owner) != 0) return;
-        if (owner.st_uid != 0) {
-            for (const std::string& path : made) {
-                struct stat own {};
-                if (::lstat(path.c_str(), &own) == 0 && own.st_uid == 0) {
-                    [[maybe_unused]] const int given = ::lchown(path.c_str(), owner.st_uid, owner.st_gid);
-                }
-            }
-            return;
-        }
-        made.push_back(folder);
-    }
+    handOver();
+}
+
+void WindowSettings::keep() {
+    settings_.sync();
+    handOver();
+}
+
+void WindowSettings::handOver() {
+    // The file, its folder and the folder above (~/.config/skarna).
+    handToOwnerOfFolder(rootsPathsBelowAnotherOwner(logicPath(settings_.fileName()), 3));
 }
 
 QStringList WindowSettings::recentFiles() const { return settings_.value(RECENT).toStringList(); }
@@ -63,21 +51,37 @@ void WindowSettings::addRecentFiles(const QStringList& paths) {
     }
     while (recent.size() > RECENT_FILES) recent.removeLast();
     // Loading the same files again writes nothing to the disk.
-    if (recent != before) settings_.setValue(RECENT, recent);
+    if (recent == before) return;
+    settings_.setValue(RECENT, recent);
+    keep();
 }
 
-void WindowSettings::clearRecentFiles() { settings_.remove(RECENT); }
+void WindowSettings::clearRecentFiles() {
+    settings_.remove(RECENT);
+    keep();
+}
 
 QString WindowSettings::lastFolder() const { return settings_.value(LAST_FOLDER).toString(); }
 void WindowSettings::setLastFolder(const QString& folder) {
-    if (folder != lastFolder()) settings_.setValue(LAST_FOLDER, folder);
+    if (folder == lastFolder()) return;
+    settings_.setValue(LAST_FOLDER, folder);
+    keep();
 }
 QByteArray WindowSettings::windowGeometry() const { return settings_.value(GEOMETRY).toByteArray(); }
-void WindowSettings::setWindowGeometry(const QByteArray& geometry) { settings_.setValue(GEOMETRY, geometry); }
+void WindowSettings::setWindowGeometry(const QByteArray& geometry) {
+    settings_.setValue(GEOMETRY, geometry);
+    keep();
+}
 QByteArray WindowSettings::splitterState() const { return settings_.value(SPLITTER).toByteArray(); }
-void WindowSettings::setSplitterState(const QByteArray& state) { settings_.setValue(SPLITTER, state); }
+void WindowSettings::setSplitterState(const QByteArray& state) {
+    settings_.setValue(SPLITTER, state);
+    keep();
+}
 bool WindowSettings::timeAxis() const { return settings_.value(TIME_AXIS, false).toBool(); }
-void WindowSettings::setTimeAxis(bool byTime) { settings_.setValue(TIME_AXIS, byTime); }
+void WindowSettings::setTimeAxis(bool byTime) {
+    settings_.setValue(TIME_AXIS, byTime);
+    keep();
+}
 
 ServerAddress WindowSettings::liveServer() const {
     const std::string host = settings_.value(LIVE_HOST).toString().toStdString();
@@ -89,6 +93,7 @@ ServerAddress WindowSettings::liveServer() const {
 void WindowSettings::setLiveServer(const ServerAddress& server) {
     settings_.setValue(LIVE_HOST, QString::fromStdString(server.host));
     settings_.setValue(LIVE_PORT, server.port);
+    keep();
 }
 
 }  // namespace skarna::window

@@ -19,10 +19,7 @@ public:
     static constexpr int RECENT_FILES = 8;
 
     WindowSettings();
-    // Writes what changed. Root writing into a folder a user owns (sudo
-    // keeping that user's HOME) gives the file, and the folders it made
-    // there, to that user, whose own runs could not save theirs into a file
-    // of root's; a file that cannot be written is said on stderr.
+    // Writes what changed; a file that cannot be written is said on stderr.
     ~WindowSettings();
     WindowSettings(const WindowSettings&) = delete;
     WindowSettings& operator=(const WindowSettings&) = delete;
@@ -44,6 +41,14 @@ public:
     void setLiveServer(const ServerAddress& server);
 
 private:
+    // Each change is written at once: root writing into a folder a user owns
+    // (sudo keeping that user's HOME) gives the file, and the folders it made
+    // there, back to that user after every write (the toolkit writes a new
+    // file each time), so that no end of the program, however sudden, leaves
+    // the user a file of root's that their own runs could not save into.
+    void keep();
+    void handOver();
+
     mutable QSettings settings_;
 };
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -189,11 +190,24 @@ TEST_F(Screenshot, AnEarlierPngStaysUntilANewOneReplacesIt) {
 // A new account has no pictures folder yet: its first screenshot failed
 // with "No such file or directory".
 TEST_F(Screenshot, TheUsersPicturesFolderIsMadeWhenTheFirstScreenshotGoesThere) {
-    const std::string folder = pictures.at("Pictures");
+    // XDG_PICTURES_DIR may name a folder in a folder that is missing too.
+    const std::string folder = pictures.at("Media/Shots");
     session->config.imagePath = folder + "/";
     session->config.picturesFolder = folder;
+    // Root with a user's HOME (sudo keeping it) left the folders and pictures
+    // root's, and the user's own screenshots were then refused.
+    constexpr uid_t USER = 65534;
+    const bool root = ::geteuid() == 0;
+    if (root) ASSERT_EQ(::chown(pictures.path().c_str(), USER, USER), 0);
     screenshotCommand(*session);
     EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/pass 1.bmp")) << session->view.Text4;
+    if (root) {
+        for (const std::string path : {pictures.at("Media"), folder, bmp(), png()}) {
+            struct stat owner {};
+            ASSERT_EQ(::stat(path.c_str(), &owner), 0) << path;
+            EXPECT_EQ(owner.st_uid, USER) << path;
+        }
+    }
     // A folder the user named is theirs to make.
     session->config.imagePath = pictures.at("chosen") + "/";
     session->config.picturesFolder.clear();

@@ -225,20 +225,27 @@ TEST_F(DesktopHabitsTest, TheRecordPositionOfAFullTableIsShownWhole) {
 TEST(WindowSettingsFile, RootWritingIntoAUsersHomeLeavesTheFilesToTheUser) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can give files away";
     TempFolder home;
-    constexpr uid_t USER = 65534;
+    static constexpr uid_t USER = 65534;
     ASSERT_EQ(::chown(home.path().c_str(), USER, USER), 0);
     const QString configFolder = QString::fromStdString(home.at(".config"));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configFolder);
+    const auto ownedByTheUser = [&home] {
+        for (const std::string path : {".config", ".config/skarna", ".config/skarna/skarna-viewer.ini"}) {
+            struct stat owner {};
+            ASSERT_EQ(::stat(home.at(path).c_str(), &owner), 0) << path;
+            EXPECT_EQ(owner.st_uid, USER) << path;
+        }
+    };
     {
         window::WindowSettings settings;
         settings.setTimeAxis(true);
+        // Already before the window ends: a program killed meanwhile (SIGTERM, a crash) left the file root's.
+        ownedByTheUser();
+        settings.setLastFolder(QStringLiteral("/tmp"));
+        ownedByTheUser();
     }
+    ownedByTheUser();
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromLocal8Bit(std::getenv("XDG_CONFIG_HOME")));
-    for (const std::string path : {".config", ".config/skarna", ".config/skarna/skarna-viewer.ini"}) {
-        struct stat owner {};
-        ASSERT_EQ(::stat(home.at(path).c_str(), &owner), 0) << path;
-        EXPECT_EQ(owner.st_uid, USER) << path;
-    }
 }
 
 TEST(ViewerCommandLine, HelpVersionFilesAndUnknownOptions) {
