@@ -809,12 +809,18 @@ bool MainWindow::loadCaptureFiles(const QStringList& paths) {
 // The files of a batch go to the top of File > Recent, and the next Open dialog starts in their folder.
 void MainWindow::afterBatch() {
     loadProgress_.clear();
+    // Kept as texts that give the names back whole, in whatever encoding.
     QStringList read;
-    for (const std::string& path : session_.view.List3.entries())
-        if (QFileInfo(displayPath(path)).isFile()) read << displayPath(path);
+    std::string lastRead;
+    for (const std::string& path : session_.view.List3.entries()) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        read << pathText(path);
+        lastRead = path;
+    }
     if (!read.isEmpty()) {
         settings_->addRecentFiles(read);
-        settings_->setLastFolder(QFileInfo(read.back()).absolutePath());
+        settings_->setLastFolder(pathText(folderOf(lastRead)));
         rebuildRecentMenu();
     }
     showView();
@@ -825,10 +831,11 @@ void MainWindow::rebuildRecentMenu() {
     const QStringList recent = settings_->recentFiles();
     for (int k = 0; k < recent.size(); ++k) {
         const QString path = recent[k];
-        QAction* entry = MnuRecent_->addAction(QStringLiteral("&%1  %2").arg(k + 1).arg(QFileInfo(path).fileName()),
+        const std::string file = logicPath(path);
+        QAction* entry = MnuRecent_->addAction(QStringLiteral("&%1  %2").arg(k + 1).arg(displayPath(fileNameOf(file))),
                                                this, [this, path] { loadCaptureFiles({path}); });
-        entry->setToolTip(path);
-        entry->setStatusTip(path);
+        entry->setToolTip(displayPath(file));
+        entry->setStatusTip(displayPath(file));
     }
     if (!recent.isEmpty()) {
         MnuRecent_->addSeparator();

@@ -188,6 +188,13 @@ TEST_F(DesktopHabitsTest, AFileNamedInAnyEncodingIsLoaded) {
         ASSERT_TRUE(window->loadCaptureFiles({window::pathText(path)}));
         EXPECT_EQ(session->core.store.count(ChannelGroup::Beacon), 3) << session->view.Text4;
         EXPECT_EQ(session->inputPath, path);
+        // File > Recent keeps the name whole and opens it again.
+        const QStringList recent = window::WindowSettings().recentFiles();
+        ASSERT_FALSE(recent.isEmpty());
+        EXPECT_EQ(window::logicPath(recent.front()), path);
+        session->core.store.resetCounts();
+        window->MnuRecent()->actions().front()->trigger();
+        EXPECT_EQ(session->core.store.count(ChannelGroup::Beacon), 3) << session->view.Text4;
     }
 }
 
