@@ -309,6 +309,13 @@ ArchiveOpening MissionArchive::open(const std::string& path, ArchiveAccess acces
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         if (errno != ENOENT || access == ArchiveAccess::Read) return {nullptr, refusalOf(path, std::strerror(errno))};
+        // SQLite keeps its log beside the archive under the name and "-wal":
+        // an archive whose log could have no name could never be opened.
+        constexpr std::size_t LONGEST_NAME = 255 - 4;
+        if (fileNameOf(path).size() > LONGEST_NAME) {
+            return {nullptr, refusalOf(path, "cannot be created: its name is longer than " + std::to_string(LONGEST_NAME) +
+                                                 " bytes, and SQLite's log beside it would have none")};
+        }
         if (std::string failure = createArchive(path); !failure.empty()) return {nullptr, refusalOf(path, failure)};
         if (::stat(path.c_str(), &info) != 0) return {nullptr, refusalOf(path, std::strerror(errno))};
     }

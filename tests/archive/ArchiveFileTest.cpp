@@ -153,6 +153,13 @@ TEST(ArchiveFile, HalfMadeArchivesOfEndedProcessesAreRemoved) {
         EXPECT_TRUE(where.folder().has(endedName)) << (recent ? "recent" : "not an archive");
     }
 
+    // A name too long for SQLite's log beside it is refused before anything is made.
+    const std::string tooLong = where.folder().at(std::string(249, 'n') + ".db");
+    const ArchiveOpening refused = MissionArchive::open(tooLong, ArchiveAccess::Write);
+    EXPECT_EQ(refused.archive, nullptr);
+    EXPECT_NE(refused.refusal.find("longer than 251 bytes"), std::string::npos) << refused.refusal;
+    EXPECT_FALSE(where.folder().has(fileNameOf(tooLong)));
+
     // An archive's long name gives a hidden name cut short, found all the same.
     const std::string longPath = where.folder().at(std::string(242, 'm') + ".db");
     const std::string cutShort = fileNameOf(hiddenBeside(longPath, ".building-" + std::to_string(ended)));
