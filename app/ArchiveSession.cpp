@@ -65,6 +65,9 @@ void ArchiveSession::readSaying(DecoderSession& session, Reading reading) {
         // A page found damaged after the checks at opening, a disk that fails:
         // said where the window says what it does, and the window goes on.
         session.view.Text4 = (archive_ ? archive_->path() : std::string("the archive")) + ": " + error.what();
+        // What the summary said of the period shown before may no longer hold.
+        summary_.clear();
+        session.view.loadSummary.clear();
     }
 }
 
@@ -104,8 +107,8 @@ void ArchiveSession::choosePeriod(DecoderSession& session, const ArchivePeriod& 
 void ArchiveSession::showPeriod(DecoderSession& session, const ArchivePeriod& period, int chartWidth, bool keepChannel) {
     if (!reader_ || session.loading) return;
     const int channel = session.view.selectedChannel;
-    period_ = period;
     load_ = loadArchivePeriod(session, *reader_, archive_->path(), period, PeriodEndKept::Newest, &frameIds_);
+    period_ = period;
     if (keepChannel && channel != session.view.selectedChannel && groupOf(channel)) {
         session.view.panel.rows[static_cast<std::size_t>(channel)].chosen = true;
         selectChannel(session.viewer(), channel);

@@ -151,6 +151,8 @@ TEST_F(ArchiveWindowTest, AnArchiveThatCannotBeReadIsSaidAndTheWindowGoesOn) {
         const std::string status = latin1(window->Text4()->text());
         EXPECT_EQ(status.rfind(archivePath + ": ", 0), 0u) << status;
         EXPECT_NE(status.find("malformed"), std::string::npos) << status;
+        // Nothing said of the period shown before stands as if it were this one's.
+        EXPECT_EQ(latin1(window->LoadSummary()->text()), "");
     }
     EXPECT_TRUE(window->isVisible());
 }
