@@ -14,6 +14,7 @@ namespace skarna {
 ArchiveLoad loadArchivePeriod(DecoderSession& session, ArchiveReader& reader, const std::string& archivePath,
                               const ArchivePeriod& period, PeriodEndKept kept, std::vector<std::int64_t>* frameIds) {
     ArchiveLoad load;
+    startFromScratch(session);
     applyCatalogue(session.view.panel);
     for (ChannelRow& row : session.view.panel.rows) row.clearValue();
     session.core.store.resetCounts();

@@ -2,6 +2,7 @@
 
 #include "core/FilePath.h"
 #include "decode/SubsystemDecoders.h"
+#include "viewer/RecordBrowser.h"
 
 namespace skarna {
 
@@ -29,6 +30,11 @@ void DecoderSession::beginServerInput(const std::string& address) {
     }
     server = ServerInput{address, folder};
     inputPath = address;
+}
+
+void startFromScratch(DecoderSession& session) {
+    session.core.frameBuffer = FrameBuffer{};
+    forgetMessage(session.view);
 }
 
 std::string DecoderSession::captureDialogFolder() const {

@@ -60,4 +60,12 @@ struct DecoderSession {
     std::string captureDialogFolder() const;
 };
 
+// What a load (a batch of files, a live pass, an archive's period) starts
+// from, as a program just started does: a frame buffer without a time or
+// bytes, so that frames read before their capture's first time frame, or
+// shorter than a whole frame, carry nothing of data read before, and no
+// text message of an earlier record on view. Within a load they still carry
+// what the frames before them left.
+void startFromScratch(DecoderSession& session);
+
 }  // namespace skarna

@@ -18,6 +18,7 @@ LivePass::LivePass(DecoderSession& session, LivePassObserver& observer) : sessio
 LivePass::~LivePass() = default;
 
 void LivePass::start() {
+    startFromScratch(session_);
     applyCatalogue(session_.view.panel);
     for (ChannelRow& row : session_.view.panel.rows) row.clearValue();
     session_.core.store.resetCounts();

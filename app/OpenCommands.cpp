@@ -82,6 +82,7 @@ private:
 
 // What each command empties before it reads the files the user confirmed.
 void resetBeforeLoad(DecoderSession& session, CaptureKind kind) {
+    startFromScratch(session);
     if (kind == CaptureKind::Kiss) {
         applyCatalogue(session.view.panel);
         for (ChannelRow& row : session.view.panel.rows) row.clearValue();

@@ -47,13 +47,6 @@ void showValues(const Viewer& viewer, ChannelGroup group, int n, int first = 0, 
     }
 }
 
-// The message belongs to a beacon record; once a record of another group is
-// shown it no longer describes anything in view.
-void forgetMessage(MainWindowView& view) {
-    view.Label8.clear();
-    view.Label8Carried = true;
-}
-
 int selectedCount(const Viewer& viewer) {
     const auto group = groupOf(viewer.view.selectedChannel);
     return group ? viewer.store.count(*group) : 0;
@@ -128,6 +121,11 @@ void showObcRecord(const Viewer& viewer, int n) {
 }
 
 }  // namespace
+
+void forgetMessage(MainWindowView& view) {
+    view.Label8.clear();
+    view.Label8Carried = true;
+}
 
 void selectChannel(const Viewer& viewer, int channel) {
     const auto group = groupOf(channel);

@@ -2,7 +2,12 @@
 
 namespace skarna {
 
+struct MainWindowView;
 struct Viewer;
+
+// The message belongs to a beacon record; once a record of another group is
+// shown, or other data are loaded, it no longer describes anything in view.
+void forgetMessage(MainWindowView& view);
 
 // Selects channel i: names it above the chart, marks its row, sets the scroll
 // range to its group's count, shows the record under the scroll bar and charts it.

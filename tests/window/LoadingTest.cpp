@@ -136,6 +136,30 @@ TEST_F(LoadingTest, FilesGivenToTheWindowLoadAsIfChosenInTheDialogOfTheirKind) {
     EXPECT_EQ(latin1(window->Text4()->text()), exportFile.path());
 }
 
+// A second load once took the time of the first one's last frame for its
+// frames read before its own first time frame, and showed the first one's
+// text message: its records and CSV then differed from the same capture
+// decoded alone. Within one load the frames still carry what came before.
+TEST_F(LoadingTest, ALoadStartsWithNothingOfTheLoadBefore) {
+    TelemetryFrame message = beaconFrame(1);
+    message.dataType(3).at(37, {5}).at(39, {'A', 'B', 'C'});
+    const TempFile first(kissTelemetryFrame(message) + beaconCapture(2));
+    const std::string untimed = kissTelemetryFrame(beaconFrame(7));
+    const TempFile second(untimed + kissTimeFrame(1'606'500'000'000ULL) + untimed);
+
+    loadKiss({&first});
+    ASSERT_FALSE(session->core.store.beaconAt(3).time.empty());
+    EXPECT_EQ(latin1(window->Label8()->text()), "ABC");
+    loadKiss({&second});
+    ASSERT_EQ(session->core.store.count(ChannelGroup::Beacon), 2);
+    EXPECT_EQ(session->core.store.beaconAt(1).time, "") << "no time of the load before";
+    EXPECT_EQ(session->core.store.beaconAt(2).time, "2020-11-27 18:00:00.000 UTC");
+    EXPECT_EQ(latin1(window->Label8()->text()), "");
+    // Both files in one load: the second's untimed frame carries the first's last time, as before.
+    loadKiss({&first, &second});
+    EXPECT_EQ(session->core.store.beaconAt(4).time, session->core.store.beaconAt(3).time);
+}
+
 TEST_F(LoadingTest, DebugTabGrowsWithTheEchoOfTickedFrameKindsAndKeepsEarlierLines) {
     window->SSTab1()->setCurrentIndex(3);
     click(window->Check3());
