@@ -37,8 +37,17 @@ std::optional<ServerAddress> askForServer(QWidget* parent, WindowSettings& setti
     std::optional<ServerAddress> chosen;
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-        // The host as it may be written in HOST:PORT, brackets or not.
         QString text = host->text().trimmed();
+        // A whole HOST:PORT written into the host field ("127.0.0.1:8100",
+        // "[::1]:8100") gives both; a bare IPv6 address has more than one ":".
+        if (text.startsWith(QLatin1Char('[')) || text.count(QLatin1Char(':')) == 1) {
+            if (const ServerAddressParse whole = parseServerAddress(text.toStdString()); whole.address) {
+                chosen = whole.address;
+                dialog.accept();
+                return;
+            }
+        }
+        // The host as it may be written in HOST:PORT, brackets or not.
         if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'))) text = text.mid(1, text.size() - 2);
         const std::string written = (text.contains(QLatin1Char(':')) ? "[" + text.toStdString() + "]" : text.toStdString()) +
                                     ":" + std::to_string(port->value());

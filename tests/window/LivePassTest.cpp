@@ -271,6 +271,17 @@ TEST(ConnectDialog, OffersTheServerUsedLastAndRefusesAHostItCannotTake) {
     EXPECT_EQ(problemShown, "\"my host\" is not a host name or address");
     EXPECT_EQ(offered, (std::vector<std::string>{"127.0.0.1 8100", "::1 8001"}));
     EXPECT_EQ(settings.liveServer().text(), "[::1]:8001");
+
+    // A whole HOST:PORT in the host field gives both: "127.0.0.1:8002" was
+    // taken for an IPv6 host and tried for ever, "[::1]:8003" was refused.
+    const std::pair<const char*, const char*> wholes[] = {
+        {"127.0.0.1:8002", "127.0.0.1:8002"}, {"[::1]:8003", "[::1]:8003"}, {"ground.local:8004", "ground.local:8004"}};
+    for (const auto& [written, expected] : wholes) {
+        answer(QString::fromLatin1(written), 8001, false);
+        const auto whole = window::askForServer(nullptr, settings);
+        ASSERT_TRUE(whole) << written;
+        EXPECT_EQ(whole->text(), expected);
+    }
 }
 
 }  // namespace
