@@ -254,7 +254,7 @@ TEST(ConnectDialog, OffersTheServerUsedLastAndRefusesAHostItCannotTake) {
             portBox->setValue(port);
             auto* buttons = dialog->findChild<QDialogButtonBox*>();
             buttons->button(QDialogButtonBox::Ok)->click();
-            if (cancelAfterProblem) {
+            if (cancelAfterProblem && dialog->isVisible()) {
                 problemShown = dialog->findChild<QLabel*>(QStringLiteral("problem"))->text().toStdString();
                 buttons->button(QDialogButtonBox::Cancel)->click();
             }
@@ -277,7 +277,7 @@ TEST(ConnectDialog, OffersTheServerUsedLastAndRefusesAHostItCannotTake) {
     const std::pair<const char*, const char*> wholes[] = {
         {"127.0.0.1:8002", "127.0.0.1:8002"}, {"[::1]:8003", "[::1]:8003"}, {"ground.local:8004", "ground.local:8004"}};
     for (const auto& [written, expected] : wholes) {
-        answer(QString::fromLatin1(written), 8001, false);
+        answer(QString::fromLatin1(written), 8001, true);  // a refusal ends the dialog: no wait for ever
         const auto whole = window::askForServer(nullptr, settings);
         ASSERT_TRUE(whole) << written;
         EXPECT_EQ(whole->text(), expected);
