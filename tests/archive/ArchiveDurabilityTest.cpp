@@ -43,6 +43,13 @@ void addFrames(ArchiveWriter& writer, int first, int count) {
         writer.addFrame(numberedFrame(n).bytes, PASS_START_MS + 1000LL * n, "live 127.0.0.1:8100", "");
 }
 
+// The frames added and committed by a writer of their own.
+void commitFrames(MissionArchive& archive, int first, int count) {
+    ArchiveWriter writer(archive);
+    addFrames(writer, first, count);
+    writer.commit();
+}
+
 TEST(ArchiveDurability, ProcessKilledInTheMiddleOfAnImportLeavesEveryCommittedFrame) {
     const test::ArchiveFolder where;
     std::vector<test::TimedFrame> frames;
@@ -111,11 +118,7 @@ TEST(ArchiveDurability, AWriterLeftByAnExceptionCommitsNothingHalf) {
 TEST(ArchiveDurability, ACountAndTheFramesReadInOneSnapshotAgreeWhateverIsCommittedBetween) {
     const test::ArchiveFolder where;
     auto archive = where.open();
-    {
-        ArchiveWriter writer(*archive);
-        addFrames(writer, 0, 10);
-        writer.commit();
-    }
+    commitFrames(*archive, 0, 10);
     auto view = where.open(ArchiveAccess::Read);
     ArchiveReader reader(*view);
     std::vector<ArchivedFrame> frames;
@@ -179,12 +182,7 @@ TEST(ArchiveDurability, AnotherProcessReadsWhileAWriterCommits) {
 // on closing, and the window read an old archive, then a "malformed" one.
 TEST(ArchiveDurability, OpeningAnArchiveAgainKeepsTheHoldOfTheOneOpenOnIt) {
     const test::ArchiveFolder where;
-    {
-        auto archive = where.open();
-        ArchiveWriter writer(*archive);
-        addFrames(writer, 0, 10);
-        writer.commit();
-    }
+    commitFrames(*where.open(), 0, 10);
     // The other program: started before this process opens the archive, as
     // SQLite's state must not pass through fork().
     Signals go;
@@ -195,9 +193,7 @@ TEST(ArchiveDurability, OpeningAnArchiveAgainKeepsTheHoldOfTheOneOpenOnIt) {
         {
             auto archive = MissionArchive::open(where.path(), ArchiveAccess::Write).archive;
             if (!archive) ::_exit(1);
-            ArchiveWriter writer(*archive);
-            addFrames(writer, 10, 5);
-            writer.commit();
+            commitFrames(*archive, 10, 5);
         }  // the archive closes: alone with it, SQLite removes its log
         ::_exit(0);
     }
