@@ -36,6 +36,17 @@ bool lessIgnoringCase(const std::string& a, const std::string& b) {
     std::size_t atA = 0;
     std::size_t atB = 0;
     while (atA < a.size() && atB < b.size()) {
+        const auto byteA = static_cast<unsigned char>(a[atA]);
+        const auto byteB = static_cast<unsigned char>(b[atB]);
+        // ASCII, all of a chart's source lines, is folded here: a chart of
+        // 10 000 records sorts them with some hundred thousand comparisons.
+        if ((byteA | byteB) < 0x80) {
+            const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+            if (fold(byteA) != fold(byteB)) return fold(byteA) < fold(byteB);
+            ++atA;
+            ++atB;
+            continue;
+        }
         const char32_t x = foldCase(nextCharacter(a, atA));
         const char32_t y = foldCase(nextCharacter(b, atB));
         if (x != y) return x < y;
