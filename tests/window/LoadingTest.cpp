@@ -7,6 +7,7 @@
 #include "WindowFixture.h"
 #include "app/window/QtPlatform.h"
 #include "app/window/TabControl.h"
+#include "support/TempFolder.h"
 
 namespace skarna::test {
 namespace {
@@ -143,9 +144,11 @@ TEST_F(LoadingTest, FilesGivenToTheWindowLoadAsIfChosenInTheDialogOfTheirKind) {
 TEST_F(LoadingTest, ALoadStartsWithNothingOfTheLoadBefore) {
     TelemetryFrame message = beaconFrame(1);
     message.dataType(3).at(37, {5}).at(39, {'A', 'B', 'C'});
-    const TempFile first(kissTelemetryFrame(message) + beaconCapture(2));
+    const std::string firstBytes = kissTelemetryFrame(message) + beaconCapture(2);
     const std::string untimed = kissTelemetryFrame(beaconFrame(7));
-    const TempFile second(untimed + kissTimeFrame(1'606'500'000'000ULL) + untimed);
+    const std::string secondBytes = untimed + kissTimeFrame(1'606'500'000'000ULL) + untimed;
+    const TempFile first(firstBytes);
+    const TempFile second(secondBytes);
 
     loadKiss({&first});
     ASSERT_FALSE(session->core.store.beaconAt(3).time.empty());
@@ -155,8 +158,12 @@ TEST_F(LoadingTest, ALoadStartsWithNothingOfTheLoadBefore) {
     EXPECT_EQ(session->core.store.beaconAt(1).time, "") << "no time of the load before";
     EXPECT_EQ(session->core.store.beaconAt(2).time, "2020-11-27 18:00:00.000 UTC");
     EXPECT_EQ(latin1(window->Label8()->text()), "");
-    // Both files in one load: the second's untimed frame carries the first's last time, as before.
-    loadKiss({&first, &second});
+    // Both files in one load (read in the order of their names): the second's
+    // untimed frame carries the first's last time, as before.
+    TempFolder folder;
+    ASSERT_TRUE(window->loadCaptureFiles(
+        {QString::fromStdString(folder.put("1.kss", firstBytes)), QString::fromStdString(folder.put("2.kss", secondBytes))}));
+    ASSERT_EQ(session->core.store.count(ChannelGroup::Beacon), 5);
     EXPECT_EQ(session->core.store.beaconAt(4).time, session->core.store.beaconAt(3).time);
 }
 
