@@ -13,6 +13,7 @@
 #include "app/cli/OutputWriter.h"
 #include "app/cli/SummaryPrinter.h"
 #include "app/cli/UsageChecks.h"
+#include "archive/ArchiveCopy.h"
 #include "archive/ArchiveImport.h"
 #include "archive/ArchiveWriter.h"
 #include "archive/InfluxLineWriter.h"
@@ -35,12 +36,15 @@ std::unique_ptr<MissionArchive> openArchive(const std::string& path, ArchiveAcce
 
 std::string timeOrNone(long long frames, std::int64_t ms) { return frames > 0 ? receptionTimeText(ms) : "(none)"; }
 
-void printArchive(std::FILE* out, const std::string& path, ArchiveReader& reader) {
-    const ArchiveOverview overview = reader.overview();
+void printOverview(std::FILE* out, const std::string& path, const ArchiveOverview& overview) {
     std::fprintf(out, "archive %s: %s frames, %s receptions, oldest %s, newest %s\n", path.c_str(),
                  groupedCount(static_cast<unsigned long long>(overview.frames)).c_str(),
                  groupedCount(static_cast<unsigned long long>(overview.receptions)).c_str(),
                  timeOrNone(overview.frames, overview.firstMs).c_str(), timeOrNone(overview.frames, overview.lastMs).c_str());
+}
+
+void printArchive(std::FILE* out, const std::string& path, ArchiveReader& reader) {
+    printOverview(out, path, reader.overview());
 }
 
 // --influx: the period as line protocol, on standard output or into a file
@@ -183,6 +187,27 @@ int decodeArchivePeriod(const Options& options) {
     bool written = writeOutputs(out, options, run);
     if (options.influx) written = writeInflux(out, *options.influx, *options.archive, reader, period, load.framesInPeriod) && written;
     return written ? EXIT_DONE : EXIT_FAILED;
+}
+
+int copyArchive(const Options& options) {
+    auto archive = openArchive(*options.archive, ArchiveAccess::Read);
+    if (!archive) return EXIT_FAILED;
+    ArchiveReader reader(*archive);
+    ArchiveOverview copied;
+    std::string failure;
+    {
+        // What the copy holds is what this snapshot counts.
+        ArchiveSnapshot snapshot(*archive);
+        copied = reader.overview();
+        failure = writeArchiveCopy(*archive, *options.backup);
+    }
+    if (!failure.empty()) {
+        std::fprintf(stderr, "skarna-decode: %s: %s\n", options.backup->c_str(), failure.c_str());
+        return EXIT_FAILED;
+    }
+    printOverview(stdout, *options.archive, copied);
+    std::printf("copied into %s\n", options.backup->c_str());
+    return EXIT_DONE;
 }
 
 }  // namespace skarna::cli

@@ -14,4 +14,9 @@ int importIntoArchive(const Options& options);
 // as a load does, prints what it holds and writes --csv, --tlm and --influx.
 int decodeArchivePeriod(const Options& options);
 
+// --archive DB --backup COPY: copies the archive as committed now into COPY,
+// a new file, and prints what the copy holds. The exit status: 0 when the
+// copy is in place, 1 when the archive was refused or no copy was written.
+int copyArchive(const Options& options);
+
 }  // namespace skarna::cli

@@ -130,6 +130,11 @@ const OptionForm OPTIONS[] = {
      "with --archive: write every frame of the period\n"
      "as InfluxDB line protocol (- standard output)",
      [](Options& o, const OptionValue& v) { o.influx = *v.text; }},
+    {"--backup", nullptr, ValueUse::Required, "COPY",
+     "with --archive and no FILE: copy the archive as\n"
+     "committed now into COPY, a new file, while live\n"
+     "passes may go on writing to it",
+     [](Options& o, const OptionValue& v) { o.backup = *v.text; }},
     {"--connect", nullptr, ValueUse::Required, "HOST:PORT",
      "decode the frames a KISS TCP server sends as they\n"
      "arrive (gr-satellites --kiss_server: 127.0.0.1:8100;\n"

@@ -42,6 +42,7 @@ struct Options {
     std::optional<std::string> from;
     std::optional<std::string> to;
     std::optional<std::string> influx;  // the period as InfluxDB line protocol; "-" standard output
+    std::optional<std::string> backup;  // a copy of the archive as committed now, a new file
     std::optional<ServerAddress> connect;  // --connect: decode what this KISS server sends
     bool reconnect = false;
     bool follow = false;  // --follow: keep reading what is appended to the last FILE

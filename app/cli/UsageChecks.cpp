@@ -69,12 +69,22 @@ void checkOutput(const OutputRequest& output, const char* option, bool readsStan
 void checkArchiveUsage(const Options& options) {
     if (options.archive->empty() || *options.archive == STANDARD_STREAM) throw UsageError{"--archive names a file"};
     if (!options.files.empty()) {
+        if (options.backup) throw UsageError{"--backup copies the archive: name no FILE with it"};
         if (options.from || options.to || options.influx || options.csv.wanted || options.tlm.wanted || !options.shows.empty()) {
             throw UsageError{"--archive with FILEs imports them and writes nothing else: decode a period with "
                              "--archive DB --from TIME --to TIME and the outputs, without FILEs"};
         }
         if (std::find(options.files.begin(), options.files.end(), STANDARD_STREAM) != options.files.end()) {
             throw UsageError{"--archive imports files by their names: - (standard input) has none"};
+        }
+        return;
+    }
+    if (options.backup) {
+        if (options.from || options.to || options.influx || options.csv.wanted || options.tlm.wanted || !options.shows.empty()) {
+            throw UsageError{"--backup copies the whole archive and writes nothing else: name no period and no output"};
+        }
+        if (options.backup->empty() || *options.backup == STANDARD_STREAM) {
+            throw UsageError{"--backup names the new file the copy goes into"};
         }
         return;
     }
@@ -268,6 +278,7 @@ void checkUsage(const Options& options) {
         if (options.from || options.to || options.influx) {
             throw UsageError{"--from, --to and --influx decode a period of an archive, not a live pass"};
         }
+        if (options.backup) throw UsageError{"--backup copies an archive, not a live pass"};
         // The archive of a live pass stores its frames as they arrive.
         if (options.archive && (options.archive->empty() || *options.archive == STANDARD_STREAM)) {
             throw UsageError{"--archive names a file"};
@@ -283,6 +294,7 @@ void checkUsage(const Options& options) {
         return;
     }
     if (options.from || options.to || options.influx) throw UsageError{"--from, --to and --influx read an archive: name it with --archive"};
+    if (options.backup) throw UsageError{"--backup copies an archive: name it with --archive"};
     if (options.files.empty()) throw UsageError{"no capture file given"};
     if (readsStandardInput && options.files.size() > 1) {
         throw UsageError{"- (standard input) is read alone: name no other FILE with it"};

@@ -41,6 +41,7 @@ int decode(const Options& options) {
     endRunOnStopSignals();
     if (options.archive) {
         try {
+            if (options.backup) return copyArchive(options);
             return options.files.empty() ? decodeArchivePeriod(options) : importIntoArchive(options);
         } catch (const SqliteError& error) {
             // A page found damaged after the checks at opening (large archives get the header's only).

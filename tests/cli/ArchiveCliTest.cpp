@@ -171,6 +171,12 @@ TEST(ArchiveCommandLine, WhatCannotBeDoneIsSaidBeforeAnythingIsWritten) {
         {{"--archive", "m.db", "--influx", "-", "--csv=-"}, 2, "only one of"},
         {{"--archive", "notes.db", "a.kss"}, 1, "notes.db: is not a Skarna-1 archive"},
         {{"--archive", "missing.db"}, 1, "missing.db: No such file or directory"},
+        {{"--backup", "c.db", "a.kss"}, 2, "--backup copies an archive: name it with --archive"},
+        {{"--archive", "m.db", "--backup", "c.db", "a.kss"}, 2, "name no FILE with it"},
+        {{"--archive", "m.db", "--backup", "c.db", "--to", "2026-11-29"}, 2, "name no period and no output"},
+        {{"--archive", "m.db", "--backup", "c.db", "--csv=c.csv"}, 2, "name no period and no output"},
+        {{"--archive", "m.db", "--backup", "-"}, 2, "names the new file the copy goes into"},
+        {{"--archive", "missing.db", "--backup", "c.db"}, 1, "missing.db: No such file or directory"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = w.run(c.arguments);
@@ -178,7 +184,32 @@ TEST(ArchiveCommandLine, WhatCannotBeDoneIsSaidBeforeAnythingIsWritten) {
         EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
     }
     EXPECT_FALSE(w.has("m.db"));
+    EXPECT_FALSE(w.has("c.db"));
     EXPECT_EQ(test::readWhole(w.at("notes.db")), "not an archive\n");
+}
+
+TEST(ArchiveCommandLine, ABackupIsACopyOfTheArchiveInANewFile) {
+    Workspace w;
+    w.put("a.kss", kissPass(0, 5));
+    ASSERT_EQ(w.run({"--archive", "m.db", "a.kss"}).status, 0);
+
+    const Outcome copied = w.run({"--archive", "m.db", "--backup", "m-copy.db"});
+    EXPECT_EQ(copied.status, 0) << copied.err;
+    EXPECT_EQ(copied.out, "archive m.db: 5 frames, 5 receptions, oldest 2026-11-29 09:41:00.000 UTC, newest "
+                          "2026-11-29 09:41:04.000 UTC\ncopied into m-copy.db\n");
+    // The copy is an archive of its own: it reads, and takes frames.
+    w.put("b.kss", kissPass(5, 2));
+    const Outcome added = w.run({"--archive", "m-copy.db", "b.kss"});
+    EXPECT_NE(added.out.find("archive m-copy.db: 7 frames"), std::string::npos) << added.out << added.err;
+    EXPECT_NE(w.run({"--archive", "m.db", "--to", "2026-11-29"}).out.find("beacon records: 5\n"), std::string::npos)
+        << "the archive itself stays as it was";
+
+    // An earlier copy is never replaced.
+    const std::string before = test::readWhole(w.at("m-copy.db"));
+    const Outcome again = w.run({"--archive", "m.db", "--backup", "m-copy.db"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "skarna-decode: m-copy.db: exists: a copy is always a new file; name another\n");
+    EXPECT_EQ(test::readWhole(w.at("m-copy.db")), before);
 }
 
 // A disk error part-way through a capture: the import takes the file whole or

@@ -1,0 +1,125 @@
+#include "archive/ArchiveCopy.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sqlite3.h>
+
+#include "archive/MissionArchive.h"
+#include "archive/SqliteConnection.h"
+#include "core/FilePath.h"
+#include "core/UnfinishedWork.h"
+
+namespace skarna {
+namespace {
+
+// The files SQLite keeps beside a database, named after it.
+constexpr const char* COMPANIONS[] = {"-wal", "-shm", "-journal"};
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Makes the file's contents durable; false with errno when it cannot.
+bool syncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
+// The new name in its folder survives a power cut once the folder is synced.
+void syncFolderOf(const std::string& path) {
+    const std::string folder = folderOf(path);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Copies every page of the archive into the empty database at `copy`.
+std::string copyPages(MissionArchive& archive, const std::string& copy) {
+    try {
+        SqliteConnection target(copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE);
+        // Nobody sees the file before it is complete and synced: it is written
+        // without a journal and without syncing.
+        target.execute("PRAGMA journal_mode = OFF");
+        target.execute("PRAGMA synchronous = OFF");
+        sqlite3_backup* const backup = sqlite3_backup_init(target.handle(), "main", archive.db().handle(), "main");
+        if (!backup) return sqlite3_errmsg(target.handle());
+        // All pages in one step: one read transaction of the archive, so the
+        // copy is the archive at one moment, whatever is committed meanwhile.
+        const int stepped = sqlite3_backup_step(backup, -1);
+        const int finished = sqlite3_backup_finish(backup);
+        if (stepped != SQLITE_DONE) return sqlite3_errstr(stepped);
+        if (finished != SQLITE_OK) return sqlite3_errmsg(target.handle());
+    } catch (const SqliteError& error) {
+        return error.what();
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string archiveCopyRefusal(const std::string& path) {
+    if (path.empty()) return "names no file";
+    if (exists(path)) return "exists: a copy is always a new file; name another";
+    for (const char* companion : COMPANIONS) {
+        if (exists(path + companion)) {
+            return "cannot be written: " + path + companion + " lies beside it, a file SQLite would take for the " +
+                   "copy's own; remove it or name another copy";
+        }
+    }
+    // SQLite's log beside the copy needs a name too, once the copy is opened.
+    constexpr std::size_t LONGEST_NAME = 255 - 4;
+    if (fileNameOf(path).size() > LONGEST_NAME) {
+        return "cannot be written: its name is longer than " + std::to_string(LONGEST_NAME) +
+               " bytes, and SQLite's log beside it would have none";
+    }
+    return {};
+}
+
+std::string writeArchiveCopy(MissionArchive& archive, const std::string& path) {
+    if (std::string refusal = archiveCopyRefusal(path); !refusal.empty()) return refusal;
+    const std::string copying = hiddenBeside(path, ".copying-" + std::to_string(::getpid()));
+    ::unlink(copying.c_str());
+    // A stop signal meanwhile takes the half-written copy with it.
+    UnfinishedWork work(path + " not written", copying);
+    UnfinishedWork journal({}, copying + "-journal");
+    const auto removeCopying = [&copying] {
+        for (const char* part : {"-journal", ""}) ::unlink((copying + part).c_str());
+    };
+    if (std::string failure = copyPages(archive, copying); !failure.empty()) {
+        removeCopying();
+        return "cannot be written: " + failure;
+    }
+    // Readable by those who may read the archive, no more.
+    struct stat archiveInfo {};
+    if (::stat(archive.path().c_str(), &archiveInfo) == 0) ::chmod(copying.c_str(), archiveInfo.st_mode & 0777);
+    if (!syncFile(copying)) {
+        const int error = errno;
+        removeCopying();
+        return std::string("cannot be written: ") + std::strerror(error);
+    }
+    // A stop signal comes before the copy is in place or after it is complete.
+    StopSignalHold hold;
+    hold.hold();
+    // link() fails where rename() would replace: a file made meanwhile stays.
+    const int error = ::link(copying.c_str(), path.c_str()) == 0 ? 0 : errno;
+    removeCopying();
+    work.finish();
+    journal.finish();
+    if (error == EEXIST) return "exists: a copy is always a new file; name another";
+    if (error != 0) return std::string("cannot be written: ") + std::strerror(error);
+    syncFolderOf(path);
+    return {};
+}
+
+}  // namespace skarna

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ArchiveFixtures.h"
+#include "archive/ArchiveCopy.h"
+#include "support/FileContents.h"
+
+namespace skarna {
+namespace {
+
+using test::numberedFrame;
+using test::PASS_START_MS;
+
+void addFrames(ArchiveWriter& writer, int first, int count) {
+    for (int n = first; n < first + count; ++n)
+        writer.addFrame(numberedFrame(n).bytes, PASS_START_MS + 1000LL * n, "pass.kss", "");
+}
+
+std::vector<std::int64_t> framesIn(const std::string& path) {
+    auto opening = MissionArchive::open(path, ArchiveAccess::Read);
+    EXPECT_TRUE(opening.archive) << opening.refusal;
+    std::vector<std::int64_t> times;
+    if (!opening.archive) return times;
+    ArchiveReader reader(*opening.archive);
+    for (const ArchivedFrame& frame : reader.frames({}, 1000, PeriodEndKept::Oldest)) times.push_back(frame.firstMs);
+    return times;
+}
+
+std::vector<std::int64_t> timesOf(int first, int count) {
+    std::vector<std::int64_t> times;
+    for (int n = first; n < first + count; ++n) times.push_back(PASS_START_MS + 1000LL * n);
+    return times;
+}
+
+TEST(ArchiveCopy, TheCopyHoldsWhatWasCommittedWhileAnotherWriterGoesOn) {
+    const test::ArchiveFolder where;
+    auto archive = where.open();
+    {
+        ArchiveWriter writer(*archive);
+        addFrames(writer, 0, 30);
+        writer.commit();
+    }
+    ASSERT_EQ(::chmod(where.path().c_str(), 0640), 0);
+    // A live pass of another connection holds frames it has not committed.
+    ArchiveWriter live(*archive);
+    addFrames(live, 30, 10);
+    live.commit();
+    addFrames(live, 40, 200);  // more than a batch: written, not committed
+
+    auto reading = where.open(ArchiveAccess::Read);
+    const std::string copy = where.folder().at("mission-copy.db");
+    EXPECT_EQ(writeArchiveCopy(*reading, copy), "");
+    live.commit();
+
+    EXPECT_EQ(framesIn(copy), timesOf(0, 40));
+    EXPECT_EQ(framesIn(where.path()), timesOf(0, 240)) << "the archive itself goes on";
+    struct stat info {};
+    ASSERT_EQ(::stat(copy.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "the copy is no more readable than the archive";
+    // The copy is an archive like any other: frames can be added to it.
+    auto copied = MissionArchive::open(copy, ArchiveAccess::Write);
+    ASSERT_TRUE(copied.archive) << copied.refusal;
+    {
+        ArchiveWriter writer(*copied.archive);
+        addFrames(writer, 500, 1);
+    }
+    copied.archive.reset();
+    EXPECT_EQ(framesIn(copy).size(), 41u);
+}
+
+TEST(ArchiveCopy, TheCopyIsANewFileAndNothingIsLeftWhenItCannotBeWritten) {
+    const test::ArchiveFolder where;
+    auto archive = where.open();
+    {
+        ArchiveWriter writer(*archive);
+        addFrames(writer, 0, 3);
+    }
+    const test::TempFolder& folder = where.folder();
+    const std::string earlier = folder.put("earlier.db", "an earlier file");
+    ASSERT_EQ(::symlink("nowhere.db", folder.at("link.db").c_str()), 0);
+    folder.put("stale.db-wal", "");
+    const struct {
+        std::string path;
+        const char* says;
+    } cases[] = {
+        {earlier, "exists: a copy is always a new file"},
+        {folder.at("link.db"), "exists: a copy is always a new file"},
+        {where.path(), "exists: a copy is always a new file"},
+        {folder.at("stale.db"), "stale.db-wal lies beside it"},
+        {folder.at("no-such-folder/copy.db"), "cannot be written: unable to open database file"},
+        {folder.at(std::string(252, 'c')), "its name is longer than 251 bytes"},
+    };
+    const std::vector<std::string> before = folder.names();
+    for (const auto& c : cases) {
+        const std::string said = writeArchiveCopy(*archive, c.path);
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.path << ": " << said;
+        EXPECT_EQ(folder.names(), before) << c.path << ": nothing written, nothing left beside";
+    }
+    EXPECT_EQ(test::readWhole(earlier), "an earlier file");
+    EXPECT_EQ(framesIn(where.path()).size(), 3u);
+}
+
+}  // namespace
+}  // namespace skarna
