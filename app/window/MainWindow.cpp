@@ -1,6 +1,7 @@
 #include "app/window/MainWindow.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include <QAction>
@@ -36,6 +37,7 @@
 #include "app/ExportCommands.h"
 #include "app/OpenCommands.h"
 #include "app/Startup.h"
+#include "app/UriList.h"
 #include "app/window/AboutBox.h"
 #include "app/window/ChartRenderer.h"
 #include "app/window/FormLayout.h"
@@ -57,6 +59,20 @@ namespace skarna::window {
 namespace {
 
 const QColor FORM_GREY = colourFromBgr(COLOUR_LIGHT_GREY);
+
+// The files dragged onto the window, as texts that give their names back whole.
+// Read from the list's own bytes: Qt's URLs make a byte outside UTF-8 U+FFFD,
+// and a Latin-1 name then names no file.
+std::optional<QStringList> draggedFiles(const QMimeData* mime) {
+    const QString uriList = QStringLiteral("text/uri-list");
+    if (!mime || !mime->hasFormat(uriList)) return std::nullopt;
+    const QByteArray list = mime->data(uriList);
+    const auto files = localFilesOfUriList(std::string_view(list.constData(), static_cast<std::size_t>(list.size())));
+    if (!files) return std::nullopt;
+    QStringList paths;
+    for (const std::string& file : *files) paths << pathText(file);
+    return paths;
+}
 const QColor NOT_CARRIED_GREY(140, 140, 140);
 // Page Up and Page Down, and a click into the scroll bar's trough, move this many records.
 constexpr int RECORDS_PER_PAGE = 10;
@@ -960,15 +976,13 @@ void MainWindow::archiveFromToCommand() {
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (!event->mimeData()->hasUrls()) return;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (!url.isLocalFile()) return;
-    event->acceptProposedAction();
+    if (draggedFiles(event->mimeData())) event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls()) paths << url.toLocalFile();
+    const std::optional<QStringList> dragged = draggedFiles(event->mimeData());
+    if (!dragged) return;
+    const QStringList paths = *dragged;
     event->acceptProposedAction();
     // Loaded after the drop has finished, so that the dragging program is not kept waiting.
     QMetaObject::invokeMethod(this, [this, paths] { loadCaptureFiles(paths); }, Qt::QueuedConnection);

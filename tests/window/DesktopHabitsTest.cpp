@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMimeData>
 #include <QScreen>
 #include <QSettings>
 #include <QScrollArea>
@@ -196,6 +197,31 @@ TEST_F(DesktopHabitsTest, AFileNamedInAnyEncodingIsLoaded) {
         window->MnuRecent()->actions().front()->trigger();
         EXPECT_EQ(session->core.store.count(ChannelGroup::Beacon), 3) << session->view.Text4;
     }
+}
+
+// A file manager drags files as a text/uri-list of their bytes, escaped:
+// "file:///tmp/p%E4ss.kss". Qt's URLs read those bytes as UTF-8 and made the
+// Latin-1 letter U+FFFD, so that a dropped capture was "not found".
+TEST_F(DesktopHabitsTest, FilesNamedInAnyEncodingDroppedOnTheWindowAreLoaded) {
+    openWindow();
+    TempFolder folder;
+    std::vector<std::string> paths;
+    QByteArray uriList;
+    for (const std::string name : {"p\xE4ss.kss", "p\xC3\xA4ss.kss", "\xFF\xFE.kss"}) {
+        paths.push_back(folder.put(name, beaconCapture(2)));
+        uriList += "file://" + QByteArray::fromStdString(paths.back()).toPercentEncoding("/") + "\r\n";
+    }
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/uri-list"), uriList);
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &drop);
+    QCoreApplication::processEvents();  // the drop loads once it has finished
+
+    EXPECT_EQ(session->view.List3.entries(), paths);
+    EXPECT_EQ(session->core.store.count(ChannelGroup::Beacon), 6) << session->view.Text4;
 }
 
 TEST_F(DesktopHabitsTest, ALongStatusIsElidedInTheMiddleWithTheWholeTextInTheToolTip) {
