@@ -943,7 +943,7 @@ void MainWindow::openArchiveCommand() {
     FileOpenRequest request;
     request.filters = {{"Mission Archives", "*.db"}, {"All Files", "*"}};
     const auto chosen = session_.platform.fileDialog->chooseFiles(request);
-    if (chosen && !chosen->empty()) openArchive(QString::fromStdString(chosen->front()));
+    if (chosen && !chosen->empty()) openArchive(pathText(chosen->front()));
 }
 
 bool MainWindow::openArchive(const QString& path) {

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <qcustomplot.h>
@@ -71,6 +72,17 @@ TEST_F(ArchiveWindowTest, OpenArchiveShowsTheNewestFramesAndChartsTheWholeMissio
     // The last record was heard twice.
     window->HScroll1()->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_EQ(session->view.Text4, archivePath + ": 2 receptions (a.kss; b.csv: Lindvik VHF), spread 1.500 s");
+}
+
+// The archive chosen in the dialog came back to the window as a text read as
+// UTF-8: an archive named in Latin-1 was not found.
+TEST_F(ArchiveWindowTest, AnArchiveNamedInAnyEncodingOpens) {
+    const std::string latin1Path = folder.at("m\xE4rz.db");
+    ASSERT_EQ(std::rename(archivePath.c_str(), latin1Path.c_str()), 0);
+    openArchive(latin1Path);
+
+    EXPECT_TRUE(window->MnuArchive()->isEnabled()) << session->view.Text4;
+    EXPECT_EQ(session->view.Text4, latin1Path + ": 1 reception (a.kss)");
 }
 
 TEST_F(ArchiveWindowTest, LastPassFitsTheStoreAndIsChartedFromItsRecords) {
