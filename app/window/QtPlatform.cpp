@@ -2,11 +2,11 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "app/window/ExactNameFileDialog.h"
 #include "app/window/PathText.h"
 #include "app/window/ScreenFit.h"
 
@@ -37,15 +37,17 @@ QStringList qtNameFilters(const std::vector<FileTypeFilter>& filters) {
 }
 
 std::optional<std::vector<std::string>> QtFileOpenDialog::chooseFiles(const FileOpenRequest& request) {
-    QFileDialog dialog(parent_);
+    ExactNameFileDialog dialog(parent_);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(qtNameFilters(request.filters));
-    if (!request.startFolder.empty()) dialog.setDirectory(displayPath(request.startFolder));
+    if (!request.startFolder.empty()) dialog.startIn(request.startFolder);
     if (!request.title.empty()) dialog.setWindowTitle(QString::fromStdString(request.title));
     fitDialogIntoScreen(&dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return logicPaths(dialog.selectedFiles());
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    std::vector<std::string> chosen = dialog.chosenFiles();
+    if (chosen.empty()) return std::nullopt;
+    return chosen;
 }
 
 QtPointerControl::~QtPointerControl() {

@@ -2,9 +2,13 @@
 // menus work as elsewhere, it remembers files and settings per user, and its
 // command line reads like other programs'.
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
 #include <QSettings>
@@ -12,6 +16,8 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
+#include <optional>
 #include <qcustomplot.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +27,7 @@
 #include "app/window/DisplayCheck.h"
 #include "app/window/FormLayout.h"
 #include "app/window/PathText.h"
+#include "app/window/QtPlatform.h"
 #include "app/window/TabControl.h"
 #include "app/window/ViewerCommandLine.h"
 #include "app/window/WindowSettings.h"
@@ -28,6 +35,42 @@
 
 namespace skarna::test {
 namespace {
+
+// A user at the file dialog that the window opens next: types `name` into its
+// name field (or keeps the one offered) and presses Return. A message box the
+// dialog then shows is answered `answer` (or OK) and its text kept; a dialog
+// still open after that is cancelled.
+class FileDialogUser {
+public:
+    explicit FileDialogUser(const QString& name, QMessageBox::StandardButton answer = QMessageBox::Ok) {
+        QObject::connect(&timer_, &QTimer::timeout, [this, name, answer] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                messages << box->text();
+                QAbstractButton* button = box->button(answer) ? box->button(answer) : box->button(QMessageBox::Ok);
+                button->click();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                if (typed_) {
+                    dialog->reject();
+                    return;
+                }
+                typed_ = true;
+                folder = dialog->directory().absolutePath();
+                auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (!name.isNull()) field->setText(name);
+                // Pressed once this tick is over: the timer ticks again while a message box is open.
+                QMetaObject::invokeMethod(field, [field] { QTest::keyClick(field, Qt::Key_Return); }, Qt::QueuedConnection);
+            }
+        });
+        timer_.start(1);
+    }
+    QStringList messages;
+    QString folder;  // the dialog's when the name was typed
+
+private:
+    QTimer timer_;
+    bool typed_ = false;
+};
 
 class DesktopHabitsTest : public WindowTest {
 protected:
@@ -222,6 +265,47 @@ TEST_F(DesktopHabitsTest, FilesNamedInAnyEncodingDroppedOnTheWindowAreLoaded) {
 
     EXPECT_EQ(session->view.List3.entries(), paths);
     EXPECT_EQ(session->core.store.count(ChannelGroup::Beacon), 6) << session->view.Text4;
+}
+
+// Qt reads a name as UTF-8. A native dialog gave a Latin-1 name back with
+// U+FFFD for its letter; Qt's own dialog does not list such a file, and took
+// its name typed as it reads ("p\u00E4ss.kss") for no file: "File not found".
+TEST_F(DesktopHabitsTest, AFileNamedInAnyEncodingIsChosenInTheOpenDialog) {
+    openWindow();
+    TempFolder folder;
+    for (const char* name : {"p\xE4ss.kss", "p\xC3\xA4ss.csv", "r\xE4w\xF6.kss", "r\xF6w\xE4.kss"}) folder.put(name, "");
+    struct Case {
+        const char* name;
+        QString typed;
+        std::optional<std::vector<std::string>> chosen;
+        QStringList saidParts;
+    };
+    const Case cases[] = {
+        {"as a native dialog gives it", QStringLiteral("p\uFFFDss.kss"), chosenFile(folder.at("p\xE4ss.kss")), {}},
+        {"typed as it reads", QStringLiteral("p\u00E4ss.kss"), chosenFile(folder.at("p\xE4ss.kss")), {}},
+        {"a UTF-8 name", QStringLiteral("p\u00E4ss.csv"), chosenFile(folder.at("p\xC3\xA4ss.csv")), {}},
+        {"two names shown alike are not guessed", QStringLiteral("r\uFFFDw\uFFFD.kss"), CANCELLED,
+         {QStringLiteral("Several names"), QStringLiteral("\"r\u00E4w\u00F6.kss\""), QStringLiteral("\"r\u00F6w\u00E4.kss\"")}},
+        {"a name of no file", QStringLiteral("none.kss"), CANCELLED, {QStringLiteral("File not found")}},
+    };
+    FileOpenRequest request;
+    request.filters = {{"KISS Files", "*.kss"}, {"All Files", "*"}};
+    request.startFolder = folder.path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileDialogUser user(c.typed);
+        EXPECT_EQ(window::QtFileOpenDialog(window.get()).chooseFiles(request), c.chosen);
+        EXPECT_EQ(user.messages.size(), c.saidParts.isEmpty() ? 0 : 1);
+        for (const QString& part : c.saidParts) EXPECT_TRUE(user.messages.join(QString()).contains(part)) << part.toStdString();
+    }
+
+    // Qt cannot be in a folder named in Latin-1: the dialog starts in the one above it.
+    ASSERT_EQ(::mkdir(folder.at("m\xE4rz").c_str(), 0700), 0);
+    const std::string inside = folder.put("m\xE4rz/p\xE4ss.kss", "");
+    request.startFolder = folder.at("m\xE4rz");
+    FileDialogUser user(QStringLiteral("m\u00E4rz/p\u00E4ss.kss"));
+    EXPECT_EQ(window::QtFileOpenDialog(window.get()).chooseFiles(request), chosenFile(inside));
+    EXPECT_EQ(user.folder.toStdString(), folder.path());
 }
 
 TEST_F(DesktopHabitsTest, ALongStatusIsElidedInTheMiddleWithTheWholeTextInTheToolTip) {
