@@ -40,6 +40,7 @@
 #include "app/UriList.h"
 #include "app/window/AboutBox.h"
 #include "app/window/ChartRenderer.h"
+#include "app/window/ExactNameFileDialog.h"
 #include "app/window/FormLayout.h"
 #include "app/window/LiveConnection.h"
 #include "app/window/LiveControls.h"
@@ -883,19 +884,25 @@ void MainWindow::infoCommand() { info_->showCentred(); }
 
 void MainWindow::saveChartCommand() {
     if (!chart1_->hasData()) return;
-    QString folder = session_.inputPath.empty() ? QDir::homePath() : QFileInfo(displayPath(session_.inputPath)).absolutePath();
-    QString name = QFileInfo(displayPath(session_.inputPath)).completeBaseName() + QStringLiteral("-chart.png");
+    // Offered beside the capture and named after it, in the file system's bytes:
+    // a Latin-1 name is no text of Qt's, which shows its letter as U+FFFD.
+    const QString input = pathText(session_.inputPath);
+    std::string folder = session_.inputPath.empty() ? logicPath(QDir::homePath()) : logicPath(QFileInfo(input).absolutePath());
+    std::string name = logicPath(QFileInfo(input).completeBaseName()) + "-chart.png";
     // A server's address is no path: the chart goes where the server's exports go, named as they are.
     if (const ExportTarget target = session_.exportTarget(); target.serverFolder) {
-        folder = target.serverFolder->empty() ? QDir::homePath() : displayPath(*target.serverFolder);
-        name = displayPath(serverExportName(target.inputPath)) + QStringLiteral("-chart.png");
+        folder = target.serverFolder->empty() ? logicPath(QDir::homePath()) : *target.serverFolder;
+        name = serverExportName(target.inputPath) + "-chart.png";
     }
-    QFileDialog dialog(this, QStringLiteral("Save chart as"), QDir(folder).filePath(name),
-                       QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
+    ExactNameFileDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Save chart as"));
+    dialog.setNameFilter(QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.offerFile(folder.ends_with('/') ? folder + name : folder + "/" + name);
     fitDialogIntoScreen(&dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    saveChartTo(dialog.selectedFiles().constFirst());
+    if (dialog.exec() != QDialog::Accepted) return;
+    const std::vector<std::string> chosen = dialog.chosenFiles();
+    if (!chosen.empty()) saveChartTo(pathText(chosen.front()));
 }
 
 void MainWindow::saveChartTo(const QString& path) {

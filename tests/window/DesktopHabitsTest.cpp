@@ -17,7 +17,9 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <optional>
+#include <set>
 #include <qcustomplot.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -306,6 +308,44 @@ TEST_F(DesktopHabitsTest, AFileNamedInAnyEncodingIsChosenInTheOpenDialog) {
     FileDialogUser user(QStringLiteral("m\u00E4rz/p\u00E4ss.kss"));
     EXPECT_EQ(window::QtFileOpenDialog(window.get()).chooseFiles(request), chosenFile(inside));
     EXPECT_EQ(user.folder.toStdString(), folder.path());
+}
+
+// The chart of a capture named in Latin-1, in a folder so named, was offered
+// under names Qt had made U+FFFD of: the folder was not found, or a file of
+// another name was written.
+TEST_F(DesktopHabitsTest, TheChartOfACaptureNamedInAnyEncodingIsSavedBesideIt) {
+    openWindow();
+    TempFolder folder;
+    ASSERT_EQ(::mkdir(folder.at("m\xE4rz").c_str(), 0700), 0);
+    const std::string capture = folder.put("m\xE4rz/p\xE4ss.kss", beaconCapture(3));
+    ASSERT_TRUE(window->loadCaptureFiles({window::pathText(capture)}));
+    QAction* saveChart = nullptr;
+    for (QAction* action : window->chartMenu()->actions())
+        if (action->text().startsWith(QStringLiteral("&Save chart"))) saveChart = action;
+    ASSERT_NE(saveChart, nullptr);
+
+    const std::string chart = folder.at("m\xE4rz/p\xE4ss-chart.png");
+    {
+        FileDialogUser user{QString()};  // keeps the name offered
+        saveChart->trigger();
+        EXPECT_TRUE(user.messages.isEmpty()) << user.messages.join(QString()).toStdString();
+    }
+    EXPECT_EQ(session->view.Text4, chart + " has been written");
+    std::set<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.at("m\xE4rz"))) written.insert(entry.path().filename().string());
+    EXPECT_EQ(written, (std::set<std::string>{"p\xE4ss.kss", "p\xE4ss-chart.png"}));
+
+    // Kept again: the file found is replaced only when the user says so.
+    struct stat before {};
+    ASSERT_EQ(::stat(chart.c_str(), &before), 0);
+    session->view.Text4.clear();
+    {
+        FileDialogUser user{QString(), QMessageBox::No};
+        saveChart->trigger();
+        ASSERT_EQ(user.messages.size(), 1);
+        EXPECT_TRUE(user.messages.front().contains(QStringLiteral("p\u00E4ss-chart.png already exists"))) << user.messages.front().toStdString();
+    }
+    EXPECT_TRUE(session->view.Text4.empty()) << session->view.Text4;
 }
 
 TEST_F(DesktopHabitsTest, ALongStatusIsElidedInTheMiddleWithTheWholeTextInTheToolTip) {
