@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -10,6 +11,12 @@
 #include "support/TempFolder.h"
 
 namespace skarna {
+
+void PrintTo(FileNameLookup::Outcome outcome, std::ostream* out) {
+    constexpr const char* NAMES[] = {"AsWritten", "Found", "NotFound", "SeveralAlike"};
+    *out << NAMES[static_cast<int>(outcome)];
+}
+
 namespace {
 
 using Outcome = FileNameLookup::Outcome;
