@@ -44,7 +44,9 @@ std::string toolkitReading(std::string_view name) {
     return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size()))).toStdString();
 }
 
-void ExactNameFileDialog::startIn(const std::string& folder) { setDirectory(displayPath(showableFolderOf(folder).first)); }
+void ExactNameFileDialog::startIn(const std::string& folder) {
+    setDirectory(displayPath(showableFolderOf(folder).first));
+}
 
 void ExactNameFileDialog::offerFile(const std::string& path) {
     offered_ = path;
@@ -108,8 +110,9 @@ bool ExactNameFileDialog::acceptFileToSave() {
             sayAlike({Outcome::SeveralAlike, folder.path, entries}, false);
             return true;
         }
+        const std::string offeredName = fileNameOf(offered_);
         if (entries.size() == 1) target = inFolder(folder.path, entries.front());
-        else if (!offered_.empty() && toolkitReading(fileNameOf(offered_)) == name) target = inFolder(folder.path, fileNameOf(offered_));
+        else if (!offered_.empty() && toolkitReading(offeredName) == name) target = inFolder(folder.path, offeredName);
     }
     bool isFolder = false;
     // A name Qt holds whole goes its way, with its question before a file is replaced.
@@ -124,22 +127,25 @@ void ExactNameFileDialog::acceptAs(std::vector<std::string> paths) {
     QDialog::accept();
 }
 
-// The dialog stays open: the user names the file another way.
+// The dialog is not accepted: the user names the file another way. (Qt's own
+// dialog stays open; a desktop's closes as if cancelled.)
 void ExactNameFileDialog::sayAlike(const FileNameLookup& lookup, bool typingTellsApart) {
     QStringList readings;
     for (const std::string& name : lookup.alike) readings << QLatin1Char('"') + readingText(name) + QLatin1Char('"');
-    const QString advice = typingTellsApart
-                               ? QStringLiteral("Type the name of the one you mean as it reads in Latin-1: %1.").arg(readings.join(QStringLiteral(", ")))
-                               : QStringLiteral("Choose another name, or rename those files first.");
+    const QString advice =
+        typingTellsApart
+            ? QStringLiteral("Type the name of the one you mean as it reads in Latin-1: %1.").arg(readings.join(", "))
+            : QStringLiteral("Choose another name, or rename those files first.");
+    const QString shown = QString::fromStdString(toolkitReading(lookup.alike.front()));
     QMessageBox::warning(this, windowTitle(),
                          QStringLiteral("Several names in %1 are shown as \"%2\": they are not UTF-8, and the dialog "
                                         "cannot tell them apart.\n%3")
-                             .arg(logicText(lookup.path), QString::fromStdString(toolkitReading(lookup.alike.front())), advice));
+                             .arg(logicText(lookup.path), shown, advice));
 }
 
 bool ExactNameFileDialog::confirmReplacing(const std::string& path) {
-    return QMessageBox::warning(this, windowTitle(),
-                                QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(readingText(fileNameOf(path))),
+    const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?");
+    return QMessageBox::warning(this, windowTitle(), question.arg(readingText(fileNameOf(path))),
                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
