@@ -12,7 +12,6 @@
 namespace skarna {
 namespace {
 
-constexpr std::size_t LOOKED_AT = 64 << 10;
 constexpr std::uint8_t TELEMETRY_COMMAND = 0x00;
 constexpr std::uint8_t TIME_COMMAND = 0x09;
 
@@ -39,6 +38,9 @@ std::size_t satnogsBarOf(std::string_view line) {
     return hex.size() >= 2 && std::all_of(hex.begin(), hex.end(), isHexDigit) ? bar : std::string_view::npos;
 }
 
+// A SatNOGS export is known by one of its first lines.
+constexpr int SATNOGS_LINES_LOOKED_AT = 4;
+
 // Where a SatNOGS export's frame starts: after 19 characters of time and "|".
 constexpr std::size_t SATNOGS_BAR = 19;
 
@@ -48,7 +50,7 @@ std::optional<CaptureLook> satnogsLookOf(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);  // a byte order mark
     std::optional<CaptureLook> look;
     std::size_t start = 0;
-    for (int line = 0; line < 4 && start < bytes.size(); ++line) {
+    for (int line = 0; line < SATNOGS_LINES_LOOKED_AT && start < bytes.size(); ++line) {
         const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
         const std::size_t bar = satnogsBarOf(bytes.substr(start, end - start));
         if (bar == SATNOGS_BAR) return CaptureLook::SatnogsLines;
@@ -73,17 +75,37 @@ bool isText(std::string_view bytes) {
     return bytes.find('\0') == std::string_view::npos && static_cast<std::size_t>(printable) * 100 >= bytes.size() * 95;
 }
 
+// A first KISS frame that is still being written: FENDs alone so far, or a
+// telemetry or time command byte after them that no FEND has closed yet. A
+// telemetry frame takes at most 546 bytes on disk (every byte escaped); a run
+// far longer than that is no frame of a capture being written.
+constexpr std::size_t LONGEST_OPEN_FRAME = 4096;
+
+bool opensKissFrame(std::string_view bytes) {
+    const std::size_t start = bytes.find_first_not_of(static_cast<char>(FEND));
+    if (start == std::string_view::npos) return true;
+    const auto command = static_cast<std::uint8_t>(bytes[start]);
+    return (command == TELEMETRY_COMMAND || command == TIME_COMMAND) &&
+           bytes.find(static_cast<char>(FEND), start) == std::string_view::npos &&
+           bytes.size() - start <= LONGEST_OPEN_FRAME;
+}
+
 }  // namespace
 
 CaptureLook captureLookOf(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return CaptureLook::Unreadable;
     // Only the bytes read are looked at: the buffer is not cleared first.
-    const auto buffer = std::make_unique_for_overwrite<char[]>(LOOKED_AT);
-    const std::string_view bytes(buffer.get(), std::fread(buffer.get(), 1, LOOKED_AT, file));
+    const auto buffer = std::make_unique_for_overwrite<char[]>(CAPTURE_LOOK_BYTES);
+    const std::string_view bytes(buffer.get(), std::fread(buffer.get(), 1, CAPTURE_LOOK_BYTES, file));
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) return CaptureLook::Unreadable;
+    return captureLookOfBytes(bytes);
+}
+
+CaptureLook captureLookOfBytes(std::string_view bytes) {
+    bytes = bytes.substr(0, CAPTURE_LOOK_BYTES);
     if (bytes.empty()) return CaptureLook::Empty;
     if (startsWithKissFrame(bytes)) return CaptureLook::KissFrames;
     // Every SQLite database starts with these 16 bytes.
@@ -91,6 +113,22 @@ CaptureLook captureLookOf(const std::string& path) {
     if (const auto satnogs = satnogsLookOf(bytes)) return *satnogs;
     if (startsWithExportHeader(bytes)) return CaptureLook::OwnExport;
     return isText(bytes) ? CaptureLook::Text : CaptureLook::Binary;
+}
+
+std::optional<CaptureLook> notACaptureOf(CaptureKind readAs, std::string_view firstBytes) {
+    const CaptureLook look = captureLookOfBytes(firstBytes);
+    if (look == CaptureLook::Empty) return std::nullopt;
+    if (readAs == CaptureKind::Kiss) {
+        if (look == CaptureLook::KissFrames || opensKissFrame(firstBytes)) return std::nullopt;
+        return look;
+    }
+    if (look == CaptureLook::SatnogsLines) return std::nullopt;
+    // Text may still be a header before the frame lines, or a first line not
+    // yet ended; bytes that are not text can never become an export.
+    const auto lineEnds = std::count(firstBytes.begin(), firstBytes.end(), '\n');
+    if (look == CaptureLook::Text && lineEnds < SATNOGS_LINES_LOOKED_AT && firstBytes.size() < CAPTURE_LOOK_BYTES)
+        return std::nullopt;
+    return look;
 }
 
 }  // namespace skarna

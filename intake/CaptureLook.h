@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "intake/CaptureKind.h"
 
 namespace skarna {
 
@@ -18,7 +23,21 @@ enum class CaptureLook {
     Binary,        // other bytes: noise, or another kind of file
 };
 
+// How many of a file's first bytes its look is judged by.
+inline constexpr std::size_t CAPTURE_LOOK_BYTES = 64 << 10;
+
 // Unreadable when the file cannot be opened or read.
 CaptureLook captureLookOf(const std::string& path);
+// The look of a file's first bytes (up to CAPTURE_LOOK_BYTES of them).
+CaptureLook captureLookOfBytes(std::string_view firstBytes);
+
+// Whether the first bytes of a capture that is still being written (a file
+// followed during a pass) already show that it is no capture of the kind it
+// is read as; its look then. Nothing while they may still become one: no byte
+// yet, a first KISS frame of a telemetry or time command not closed yet, or a
+// text whose first lines, by which a SatNOGS export is known, are not all
+// written. A capture that has begun well is never judged bad, whatever comes
+// after its first frame (only time frames, a frame cut short).
+std::optional<CaptureLook> notACaptureOf(CaptureKind readAs, std::string_view firstBytes);
 
 }  // namespace skarna

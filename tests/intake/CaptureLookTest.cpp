@@ -1,8 +1,12 @@
 // What a file looks like from its first bytes, the guess that the window and
-// the command line both give when a file yields no telemetry frame.
+// the command line both give when a file yields no telemetry frame, and what
+// the first bytes of a file still being written tell.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -58,6 +62,72 @@ TEST(CaptureLook, KissFramesSatnogsLinesTextOrOtherBytes) {
         EXPECT_EQ(captureLookOf(folder.put("file", c.bytes)), c.look);
     }
     EXPECT_EQ(captureLookOf(folder.at("missing")), CaptureLook::Unreadable);
+}
+
+std::string sourceFile(const std::string& name) {
+    std::ifstream file(std::string(SKARNA_SOURCE_DIR) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A capture that a recorder has just begun may hold nothing, FENDs, a frame
+// not closed yet or a line not ended yet: none of that is called bad.
+TEST(CaptureLook, EveryBeginningOfARealCaptureMayStillBecomeOne) {
+    const struct {
+        const char* file;
+        CaptureKind kind;
+    } captures[] = {
+        {"samples/skarna-pass.kss", CaptureKind::Kiss},
+        {"tests/fixtures/grsat-pass.kss", CaptureKind::Kiss},
+        {"samples/satnogs-pass.csv", CaptureKind::SatnogsCsv},
+    };
+    for (const auto& capture : captures) {
+        SCOPED_TRACE(capture.file);
+        const std::string bytes = sourceFile(capture.file);
+        ASSERT_GT(bytes.size(), 10000u);
+        for (std::size_t length = 0; length <= bytes.size(); ++length) {
+            const auto look = notACaptureOf(capture.kind, std::string_view(bytes).substr(0, length));
+            ASSERT_FALSE(look) << "after " << length << " bytes: " << static_cast<int>(*look);
+        }
+    }
+}
+
+TEST(CaptureLook, TheFirstBytesOfAFileBeingWrittenTellWhenItIsNoCaptureOfItsKind) {
+    const std::string line = "2020-11-26 18:31:56|" + test::hexText(test::TelemetryFrame{}) + "||station\r\n";
+    std::string header = "time;";
+    for (int channel = 0; channel < CHANNEL_COUNT; ++channel) header += channel == 0 ? "RF ID;" : "caption;";
+    header += "\r\n";
+    const std::string timeFrame = test::kissTimeFrame(1'606'400'000'000ULL);
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0DIHDR", 16);
+    using Kind = CaptureKind;
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::string bytes;
+        std::optional<CaptureLook> look;  // none: it may still become a capture
+    };
+    const Case cases[] = {
+        {"a KISS capture of time frames alone", Kind::Kiss, "\xC0" + timeFrame + timeFrame, std::nullopt},
+        {"a telemetry frame not closed yet", Kind::Kiss, "\xC0" + std::string(1, '\0') + std::string(300, 'A'), std::nullopt},
+        {"a first frame open far longer than a frame", Kind::Kiss, "\xC0" + std::string(1, '\0') + std::string(5000, 'A'),
+         CaptureLook::Binary},
+        {"text read as a KISS capture", Kind::Kiss, "a", CaptureLook::Text},
+        {"an export of this program read as a KISS capture", Kind::Kiss, header.substr(0, 100), CaptureLook::Text},
+        {"a picture read as a KISS capture", Kind::Kiss, png, CaptureLook::Binary},
+        {"a SatNOGS export read as a KISS capture", Kind::Kiss, line, CaptureLook::SatnogsLines},
+        {"a mission archive", Kind::Kiss, std::string("SQLite format 3\0\x10\x00", 18), CaptureLook::Archive},
+        {"a SatNOGS export whose first line is not ended", Kind::SatnogsCsv, line.substr(0, 30), std::nullopt},
+        {"a SatNOGS export's header alone", Kind::SatnogsCsv, "timestamp|frame|station\r\n", std::nullopt},
+        {"an export of this program, its header not ended", Kind::SatnogsCsv, header.substr(0, 100), std::nullopt},
+        {"an export of this program", Kind::SatnogsCsv, header + "2026-11-26 18:24:34.097 UTC;179;\r\n", CaptureLook::OwnExport},
+        {"three lines of text", Kind::SatnogsCsv, "milk\neggs\nflour\n", std::nullopt},
+        {"four lines of text", Kind::SatnogsCsv, "milk\neggs\nflour\nbutter\n", CaptureLook::Text},
+        {"a picture read as a SatNOGS export", Kind::SatnogsCsv, png, CaptureLook::Binary},
+        {"a KISS capture read as a SatNOGS export", Kind::SatnogsCsv, "\xC0" + timeFrame, CaptureLook::KissFrames},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(notACaptureOf(c.kind, c.bytes), c.look);
+    }
 }
 
 }  // namespace
