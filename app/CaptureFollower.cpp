@@ -11,14 +11,23 @@ CaptureFollower::CaptureFollower(LivePass& pass, std::string path, CaptureKind k
 
 std::string CaptureFollower::start() {
     const std::string failure = file_.open();
-    if (failure.empty()) pass_.beginSource(file_.path(), kind_);
+    if (failure.empty()) beginSource();
     return failure;
+}
+
+void CaptureFollower::beginSource() {
+    pass_.beginSource(file_.path(), kind_);
+    firstBytes_.clear();
+    judgedBytes_ = 0;
+    notACapture_.reset();
 }
 
 bool CaptureFollower::readAppended(std::size_t most, std::string& said) {
     std::string failure;
     const bool atEnd = file_.readAppended(
         [this](std::string_view bytes) {
+            if (firstBytes_.size() < CAPTURE_LOOK_BYTES)
+                firstBytes_.append(bytes.substr(0, CAPTURE_LOOK_BYTES - firstBytes_.size()));
             pass_.push(bytes);
             if (afterPiece_) afterPiece_();
         },
@@ -29,11 +38,25 @@ bool CaptureFollower::readAppended(std::size_t most, std::string& said) {
     return atEnd;
 }
 
+void CaptureFollower::judgeFirstBytes(Look& look) {
+    // A file that gave a telemetry frame is a capture; the first bytes tell
+    // nothing new once they were judged, or once they are all there.
+    if (notACapture_ || firstBytes_.size() == judgedBytes_ || pass_.currentSource().telemetryFrames > 0) return;
+    judgedBytes_ = firstBytes_.size();
+    notACapture_ = notACaptureOf(kind_, firstBytes_);
+    look.notACapture = notACapture_;
+}
+
+std::optional<CaptureLook> CaptureFollower::notACapture() const {
+    if (pass_.currentSource().telemetryFrames > 0) return std::nullopt;
+    return notACapture_;
+}
+
 CaptureFollower::Look CaptureFollower::look(std::size_t most) {
     Look look;
     if (!file_.isOpen()) {
         // A new file that could not be opened yet is tried again.
-        if (file_.open().empty()) pass_.beginSource(file_.path(), kind_);
+        if (file_.open().empty()) beginSource();
         return look;
     }
     // A file written anew in place is found before its new bytes would be
@@ -43,6 +66,7 @@ CaptureFollower::Look CaptureFollower::look(std::size_t most) {
         look.reachedEnd = true;
     } else {
         look.reachedEnd = readAppended(most, look.said);
+        judgeFirstBytes(look);
         if (!look.reachedEnd) return look;
         change = file_.change();
         if (change == FollowedFile::Change::None) return look;
@@ -61,7 +85,7 @@ CaptureFollower::Look CaptureFollower::look(std::size_t most) {
         return look;
     }
     lastFailure_.clear();
-    pass_.beginSource(file_.path(), kind_);
+    beginSource();
     return look;
 }
 

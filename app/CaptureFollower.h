@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/FollowedFile.h"
 #include "intake/CaptureKind.h"
+#include "intake/CaptureLook.h"
 
 namespace skarna {
 
@@ -31,6 +33,8 @@ public:
     struct Look {
         bool reachedEnd = true;  // false: `most` bytes were read and more are waiting
         std::string said;        // what the user is told: a replaced or shorter file, a read failure
+        // Found at this look: the first bytes are no capture of the kind read (each program words why).
+        std::optional<CaptureLook> notACapture;
     };
     Look look(std::size_t most);
     // Reads everything written up to now and ends the source; what the user
@@ -38,9 +42,15 @@ public:
     std::string finish();
 
     const std::string& path() const { return file_.path(); }
+    CaptureKind kind() const { return kind_; }
+    // What the first bytes of the file read now tell: it is no capture of its
+    // kind, and how it looks. Only while it has given no telemetry frame.
+    std::optional<CaptureLook> notACapture() const;
 
 private:
+    void beginSource();
     bool readAppended(std::size_t most, std::string& said);
+    void judgeFirstBytes(Look& look);
     void endSource(std::string& said);
 
     LivePass& pass_;
@@ -48,6 +58,9 @@ private:
     CaptureKind kind_;
     std::function<void()> afterPiece_;
     std::string lastFailure_;
+    std::string firstBytes_;  // of the source read now, as many as its look is judged by
+    std::size_t judgedBytes_ = 0;
+    std::optional<CaptureLook> notACapture_;
 };
 
 }  // namespace skarna

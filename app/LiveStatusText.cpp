@@ -24,7 +24,11 @@ std::string liveStatusText(const LiveStatus& status) {
         if (!status.problem.empty()) text += " (" + status.problem + ")";
         return text + ", " + framesText(status);
     }
-    case LiveStatus::State::Following: return "following " + status.source + ", " + framesText(status);
+    case LiveStatus::State::Following: {
+        std::string text = "following " + status.source;
+        if (!status.problem.empty()) text += " (" + status.problem + ")";
+        return text + ", " + framesText(status);
+    }
     }
     return {};
 }

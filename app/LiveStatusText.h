@@ -13,12 +13,15 @@ struct LiveStatus {
     long long frames = 0;       // telemetry frames received in this pass
     std::optional<long long> secondsSinceLastFrame;  // none before the first frame
     long long reconnectInSeconds = 0;
-    std::string problem;        // why the connection was refused or lost
+    // Why the connection was refused or lost; why the followed file gives no
+    // telemetry frame.
+    std::string problem;
 };
 
 // The indicator's text: "connected to 127.0.0.1:8100, 42 frames, last 3 s ago",
 // "reconnecting to 127.0.0.1:8100 in 4 s (Connection refused), 42 frames",
-// "following pass.kss, no frame yet"; empty when no pass runs.
+// "following pass.kss, no frame yet", "following notes.txt (not a KISS capture
+// of Skarna-1, or only noise), no frame yet"; empty when no pass runs.
 std::string liveStatusText(const LiveStatus& status);
 
 }  // namespace skarna

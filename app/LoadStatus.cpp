@@ -7,13 +7,10 @@
 #include "intake/CaptureLook.h"
 
 namespace skarna {
-namespace {
 
-// Why a file gave no telemetry frames, as far as its first bytes tell: the
-// same guess as the command line's, in the window's words.
-std::string likelyCause(const FileRead& read) {
-    const bool readAsKiss = read.file.kind == CaptureKind::Kiss;
-    switch (captureLookOf(read.file.path)) {
+std::string noTelemetryCause(CaptureLook look, CaptureKind readAs) {
+    const bool readAsKiss = readAs == CaptureKind::Kiss;
+    switch (look) {
     case CaptureLook::Unreadable: return "it could not be read again to tell why";
     case CaptureLook::Empty: return "the file is empty";
     case CaptureLook::KissFrames:
@@ -35,6 +32,8 @@ std::string likelyCause(const FileRead& read) {
     return {};
 }
 
+namespace {
+
 // What went wrong with one file, or nothing when it gave telemetry frames.
 std::string fileProblem(const FileRead& read) {
     const std::string& path = read.file.path;
@@ -49,7 +48,7 @@ std::string fileProblem(const FileRead& read) {
         }
         return path + " could not be read: " + read.summary.failure;
     }
-    if (read.summary.telemetryFrames == 0) return path + ": no telemetry frames (" + likelyCause(read) + ")";
+    if (read.summary.telemetryFrames == 0) return path + ": no telemetry frames (" + noTelemetryCause(captureLookOf(path), read.file.kind) + ")";
     return {};
 }
 

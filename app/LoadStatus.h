@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "intake/CaptureKind.h"
+#include "intake/CaptureLook.h"
+
 namespace skarna {
 
 struct BatchSummary;
@@ -27,6 +30,11 @@ std::string fileSummaryText(const FileRead& read);
 // The command line's total over the batch, files that were left out because
 // they could not be opened included.
 std::string totalSummaryText(const BatchSummary& batch, std::size_t filesLeftOut);
+
+// Why a file read as `readAs` gives no telemetry frame, as far as its look
+// tells: the same guess as the command line's, in the window's words ("it is
+// a CSV export of this program, not a capture").
+std::string noTelemetryCause(CaptureLook look, CaptureKind readAs);
 
 // What went wrong with the files of a batch, one line each: a file not found, a
 // folder, a file that could not be read, or one that gave no telemetry frames

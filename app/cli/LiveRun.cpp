@@ -20,6 +20,7 @@
 #include "app/cli/ExitStatus.h"
 #include "app/cli/LiveArchive.h"
 #include "app/cli/LiveOutputs.h"
+#include "app/cli/NoTelemetryReason.h"
 #include "app/cli/OutputWriter.h"
 #include "app/cli/ServerConnection.h"
 #include "app/cli/StopSignals.h"
@@ -213,6 +214,10 @@ int runFollow(const Options& options) {
     for (;;) {
         const CaptureFollower::Look look = follower.look(FOLLOW_PART);
         if (!look.said.empty()) std::fprintf(stderr, "skarna-decode: %s\n", look.said.c_str());
+        if (look.notACapture) {
+            std::fprintf(stderr, "skarna-decode: %s: no telemetry frame so far (%s)\n", followed.c_str(),
+                         noTelemetryReason(*look.notACapture, kind).c_str());
+        }
         // A file far ahead is caught up with at once, a stop looked for between parts.
         if (!look.reachedEnd) {
             if (run.signals.stopAsked()) break;

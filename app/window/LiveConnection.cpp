@@ -114,6 +114,9 @@ LiveStatus LiveConnection::status() const {
         status.reconnectInSeconds = std::max(1, (retryTimer_.remainingTime() + 500) / 1000);
         status.problem = problem_;
     }
+    if (state_ == LiveStatus::State::Following && follower_) {
+        if (const auto look = follower_->notACapture()) status.problem = noTelemetryCause(*look, follower_->kind());
+    }
     return status;
 }
 
@@ -142,7 +145,12 @@ void LiveConnection::connectionEnded(const QString& problem) {
 
 void LiveConnection::lookAtFile() {
     if (!follower_) return;
-    const CaptureFollower::Look look = follower_->look(FOLLOW_STEP);
+    CaptureFollower::Look look = follower_->look(FOLLOW_STEP);
+    if (look.notACapture) {
+        if (!look.said.empty()) look.said += "; ";
+        look.said += follower_->path() + ": no telemetry frame so far (" +
+                     noTelemetryCause(*look.notACapture, follower_->kind()) + ")";
+    }
     if (!look.said.empty()) say(look.said);
     if (framesPending_) {
         framesPending_ = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CaptureFollower.h"
 #include "app/DecoderSession.h"
 #include "app/ExportCommands.h"
 #include "app/LiveBrowsing.h"
@@ -270,8 +272,79 @@ TEST(LiveStatus, TheIndicatorSaysWhereThePassStands) {
         {{State::Reconnecting, "gs.local:8001", 7, 3, 4, "Connection refused"},
          "reconnecting to gs.local:8001 in 4 s (Connection refused), 7 frames, last 3 s ago"},
         {{State::Following, "/data/pass.kss", 0, std::nullopt, 0, ""}, "following /data/pass.kss, no frame yet"},
+        {{State::Following, "/data/notes.txt", 0, std::nullopt, 0, "not a KISS capture of Skarna-1, or only noise"},
+         "following /data/notes.txt (not a KISS capture of Skarna-1, or only noise), no frame yet"},
     };
     for (const Case& c : cases) EXPECT_EQ(liveStatusText(c.status), c.text);
+}
+
+// A capture file followed as a recorder writes it, looked at as the window's
+// timer and the command line's loop look at it.
+class FollowedCapture : public ::testing::Test {
+protected:
+    CaptureFollower& follow(const std::string& name, const std::string& bytes) {
+        path = folder.put(name, bytes);
+        pass.start();
+        follower = std::make_unique<CaptureFollower>(pass, path, captureKindOf(path));
+        EXPECT_EQ(follower->start(), "");
+        return *follower;
+    }
+    void append(const std::string& bytes) const { std::ofstream(path, std::ios::binary | std::ios::app) << bytes; }
+    static std::string frames(int count) {
+        std::string bytes;
+        for (int k = 0; k < count; ++k) {
+            bytes += "\xC0" + test::kissTimeFrame(1'606'400'000'000ULL + 1000ULL * k) + "\xC0" +
+                     test::kissTelemetryFrame(test::TelemetryFrame{}.dataType(0));
+        }
+        return bytes;
+    }
+
+    test::TempFolder folder;
+    std::string path;
+    std::unique_ptr<DecoderSession> session = std::make_unique<DecoderSession>();
+    CountingObserver observer;
+    LivePass pass{*session, observer};
+    std::unique_ptr<CaptureFollower> follower;
+};
+
+// Following the program's own export, a text or a picture once said "no frame
+// yet" for ever, where a load of the same file gives the reason.
+TEST_F(FollowedCapture, AFileThatIsNoCaptureIsSaidOnceFromItsFirstBytes) {
+    std::string header = "time;";
+    for (int channel = 0; channel < CHANNEL_COUNT; ++channel) header += "caption;";
+    header.replace(5, 8, "RF ID;");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        CaptureLook look;
+    };
+    const Case cases[] = {
+        {"export.csv", header + "\r\n2026-11-26 18:24:34.097 UTC;179;\r\n", CaptureLook::OwnExport},
+        {"notes.txt", "a shopping list\n", CaptureLook::Text},
+        {"picture.kss", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0DIHDR", 16), CaptureLook::Binary},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureFollower& followed = follow(c.name, c.bytes);
+        EXPECT_EQ(followed.look(1 << 20).notACapture, c.look);
+        append(c.bytes);
+        EXPECT_EQ(followed.look(1 << 20).notACapture, std::nullopt) << "said once";
+        EXPECT_EQ(followed.notACapture(), c.look) << "kept for the status";
+    }
+}
+
+TEST_F(FollowedCapture, ACaptureThatIsBeingBegunIsNeverCalledBad) {
+    CaptureFollower& followed = follow("pass.kss", "");
+    const std::string capture = frames(3);
+    // Nothing, a FEND, a time frame alone, half a telemetry frame, then frames.
+    std::size_t written = 0;
+    for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{12}, std::size_t{150}, capture.size()}) {
+        append(capture.substr(written, length - written));
+        written = length;
+        EXPECT_EQ(followed.look(1 << 20).notACapture, std::nullopt) << length << " bytes";
+        EXPECT_EQ(followed.notACapture(), std::nullopt) << length << " bytes";
+    }
+    EXPECT_EQ(observer.frames.size(), 3u);
 }
 
 // A session that records arrive in, browsed as the window does.

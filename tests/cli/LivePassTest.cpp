@@ -459,6 +459,17 @@ TEST(LivePass, AFifoNamedAsACaptureIsRefusedNotWaitedFor) {
     EXPECT_NE(outcome.err.find("cannot read noise.kss: not a regular file"), std::string::npos) << outcome.err;
 }
 
+// --follow of a file that holds no capture said "following" and nothing more
+// until it was stopped.
+TEST(LivePass, AFollowedFileThatIsNoCaptureIsSaidFromItsFirstBytes) {
+    Workspace ws;
+    ws.put("notes.kss", "a shopping list\n");
+    RunningDecoder notes(ws, {"--follow", "--quiet", "notes.kss"});
+    EXPECT_TRUE(notes.saidOnStderr("notes.kss: no telemetry frame so far (it is text, not a KISS capture)")) << notes.err();
+    notes.signal(SIGTERM);
+    notes.finish();
+}
+
 // A read error that lasts to the end of a pass leaves the followed file read
 // only up to it: said as a batch would say it, and no success.
 TEST(LivePass, AFollowedFileThatCannotBeReadToItsEndIsNoSuccess) {

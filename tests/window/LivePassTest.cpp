@@ -4,6 +4,7 @@
 // 127.0.0.1 in the test's own event loop, on a port the system chooses.
 
 #include <QAction>
+#include <fstream>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -231,6 +232,18 @@ TEST_F(LiveWindowTest, FollowingACaptureShowsWhatIsWrittenToIt) {
     file.flush();
     QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#5 / 5"), WAIT_MS);
     EXPECT_EQ(indicator().rfind("following " + path.toStdString() + ", 5 frames", 0), 0u) << indicator();
+}
+
+// Following a file that holds no telemetry said "no frame yet" for ever.
+TEST_F(LiveWindowTest, TheIndicatorSaysWhyAFollowedFileGivesNoFrame) {
+    QTemporaryDir folder;
+    const std::string notes = folder.filePath(QStringLiteral("notes.txt")).toStdString();
+    std::ofstream(notes) << "a shopping list\n";
+    fake.dialogAnswers.push_back(chosenFile(notes));
+    live->MnuFollow()->trigger();
+    const std::string why = "not a KISS capture of Skarna-1, or only noise";
+    QTRY_COMPARE_WITH_TIMEOUT(indicator(), "following " + notes + " (" + why + "), no frame yet", WAIT_MS);
+    EXPECT_EQ(latin1(window->Text4()->toolTip()), notes + ": no telemetry frame so far (" + why + ")");
 }
 
 TEST(ConnectDialog, OffersTheServerUsedLastAndRefusesAHostItCannotTake) {
