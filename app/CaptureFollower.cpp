@@ -5,6 +5,24 @@
 #include "app/LivePass.h"
 
 namespace skarna {
+namespace {
+
+using Change = FollowedFile::Change;
+
+// What the status of a pass says of the file after each change.
+const char* noteOf(Change change) {
+    switch (change) {
+    case Change::None: return "";
+    case Change::Shrank: return "became shorter: read again from its start";
+    case Change::Rewritten: return "written anew: read again from its start";
+    case Change::Replaced: return "replaced: the new file is read from its start";
+    case Change::Deleted: return "deleted: waiting for a new file of that name";
+    case Change::MovedAway: return "moved away: waiting for a new file of that name";
+    }
+    return "";
+}
+
+}  // namespace
 
 CaptureFollower::CaptureFollower(LivePass& pass, std::string path, CaptureKind kind, std::function<void()> afterPiece)
     : pass_(pass), file_(std::move(path)), kind_(kind), afterPiece_(std::move(afterPiece)) {}
@@ -20,6 +38,7 @@ void CaptureFollower::beginSource() {
     firstBytes_.clear();
     judgedBytes_ = 0;
     notACapture_.reset();
+    gone_ = Change::None;
 }
 
 bool CaptureFollower::readAppended(std::size_t most, std::string& said) {
@@ -56,32 +75,51 @@ CaptureFollower::Look CaptureFollower::look(std::size_t most) {
     Look look;
     if (!file_.isOpen()) {
         // A new file that could not be opened yet is tried again.
-        if (file_.open().empty()) beginSource();
+        if (file_.open().empty()) {
+            fileNote_ = noteOf(Change::Replaced);
+            beginSource();
+        }
         return look;
     }
     // A file written anew in place is found before its new bytes would be
     // read on from the old position as if appended.
-    FollowedFile::Change change = file_.change();
-    if (change == FollowedFile::Change::Rewritten) {
+    Change change = file_.change();
+    if (change == Change::Rewritten) {
         look.reachedEnd = true;
     } else {
         look.reachedEnd = readAppended(most, look.said);
         judgeFirstBytes(look);
         if (!look.reachedEnd) return look;
         change = file_.change();
-        if (change == FollowedFile::Change::None) return look;
+        if (change == Change::None) return look;
+        if (change == Change::Deleted || change == Change::MovedAway) {
+            // Said once; the file is read on as long as nothing stands at its name.
+            if (change != gone_) {
+                gone_ = change;
+                fileNote_ = noteOf(change);
+                if (!look.said.empty()) look.said += "; ";
+                look.said += file_.path() + (change == Change::Deleted ? " was deleted" : " was moved away") +
+                             ": a new file of that name will be read from its start as a new file";
+            }
+            return look;
+        }
         // What the earlier file had before it was replaced is read first.
-        if (change == FollowedFile::Change::Replaced) readAppended(SIZE_MAX, look.said);
+        if (change == Change::Replaced) readAppended(SIZE_MAX, look.said);
     }
-    endSource(look.said);
+    // What became of the file comes first, where a status line too short for all still shows it.
+    std::string ended;
+    endSource(ended);
     if (!look.said.empty()) look.said += "; ";
     look.said += file_.path() +
-                (change == FollowedFile::Change::Replaced    ? " was replaced"
-                 : change == FollowedFile::Change::Rewritten ? " was written anew"
-                                                             : " became shorter than what was read") +
+                (change == Change::Replaced    ? " was replaced"
+                 : change == Change::Rewritten ? " was written anew"
+                                               : " became shorter than what was read") +
                 ": reading it again from its start as a new file";
+    if (!ended.empty()) look.said += "; " + ended;
+    fileNote_ = noteOf(change);
     if (const std::string failure = file_.restart(); !failure.empty()) {
         look.said += "; cannot read it: " + failure + ", waiting for it";
+        fileNote_ = "cannot read it: " + failure + ", waiting for it";
         return look;
     }
     lastFailure_.clear();

@@ -78,19 +78,20 @@ bool FollowedFile::readAppended(const std::function<void(std::string_view)>& tak
 
 FollowedFile::Change FollowedFile::change() const {
     if (fd_ < 0) return Change::None;
-    struct stat open {}, named {};
+    struct stat open {}, atPath {};
     if (::fstat(fd_, &open) != 0) return Change::None;
-    // While nothing stands at the path (a writer about to put a new file
-    // there), the open file is still the one followed.
-    if (::stat(path_.c_str(), &named) == 0 && (named.st_ino != open.st_ino || named.st_dev != open.st_dev)) {
-        return Change::Replaced;
-    }
+    const bool named = ::stat(path_.c_str(), &atPath) == 0;
+    const bool gone = !named && (errno == ENOENT || errno == ENOTDIR);
+    if (named && (atPath.st_ino != open.st_ino || atPath.st_dev != open.st_dev)) return Change::Replaced;
     if (open.st_size < position_) return Change::Shrank;
     // The bytes before the position are looked at again: a writer that emptied
     // the file and wrote it anew past the position between two looks left
     // other bytes there.
     if (!holdsAt(fd_, firstRead_, 0) || !holdsAt(fd_, lastRead_, position_ - static_cast<off_t>(lastRead_.size())))
         return Change::Rewritten;
+    // The open file is still the one followed, read on until a new file
+    // stands at the path (a recorder that starts its next pass).
+    if (gone) return open.st_nlink == 0 ? Change::Deleted : Change::MovedAway;
     return Change::None;
 }
 

@@ -10,9 +10,10 @@ namespace skarna {
 
 // A capture file that is being written while a pass goes on (gr-satellites'
 // --kiss_out, a SatNOGS export), read as it grows. It is read by its open
-// descriptor, so a file renamed away is read to its end; a new file put in
-// its place, or the file becoming shorter than what was read, is reported
-// by change() and read again from its start by restart().
+// descriptor, so a file deleted or renamed away is read to its end (a writer
+// that still holds it may still add to it); a new file put in its place, or
+// the file becoming shorter than what was read, is reported by change() and
+// read again from its start by restart().
 class FollowedFile {
 public:
     explicit FollowedFile(std::string path) : path_(std::move(path)) {}
@@ -33,6 +34,8 @@ public:
         Shrank,     // the same file, now shorter than what was read
         Rewritten,  // the same file written anew in place (cp, curl -o): the last bytes read are no longer there
         Replaced,   // another file stands at the path
+        Deleted,    // nothing stands at the path, and the file has no name left
+        MovedAway,  // nothing stands at the path, the file has another name
     };
     Change change() const;
     // Reads from the start again: of the file now at the path, or of the

@@ -13,15 +13,15 @@ struct LiveStatus {
     long long frames = 0;       // telemetry frames received in this pass
     std::optional<long long> secondsSinceLastFrame;  // none before the first frame
     long long reconnectInSeconds = 0;
-    // Why the connection was refused or lost; why the followed file gives no
-    // telemetry frame.
+    // Why the connection was refused or lost; what became of the followed
+    // file, or why it gives no telemetry frame.
     std::string problem;
 };
 
 // The indicator's text: "connected to 127.0.0.1:8100, 42 frames, last 3 s ago",
 // "reconnecting to 127.0.0.1:8100 in 4 s (Connection refused), 42 frames",
-// "following pass.kss, no frame yet", "following notes.txt (not a KISS capture
-// of Skarna-1, or only noise), no frame yet"; empty when no pass runs.
+// "following pass.kss, no frame yet", "following pass.kss (deleted: waiting
+// for a new file of that name), 42 frames"; empty when no pass runs.
 std::string liveStatusText(const LiveStatus& status);
 
 }  // namespace skarna

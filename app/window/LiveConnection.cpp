@@ -116,6 +116,9 @@ LiveStatus LiveConnection::status() const {
     }
     if (state_ == LiveStatus::State::Following && follower_) {
         if (const auto look = follower_->notACapture()) status.problem = noTelemetryCause(*look, follower_->kind());
+        if (!follower_->fileNote().empty()) {
+            status.problem = follower_->fileNote() + (status.problem.empty() ? "" : "; " + status.problem);
+        }
     }
     return status;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -274,6 +275,8 @@ TEST(LiveStatus, TheIndicatorSaysWhereThePassStands) {
         {{State::Following, "/data/pass.kss", 0, std::nullopt, 0, ""}, "following /data/pass.kss, no frame yet"},
         {{State::Following, "/data/notes.txt", 0, std::nullopt, 0, "not a KISS capture of Skarna-1, or only noise"},
          "following /data/notes.txt (not a KISS capture of Skarna-1, or only noise), no frame yet"},
+        {{State::Following, "/data/pass.kss", 42, 3, 0, "deleted: waiting for a new file of that name"},
+         "following /data/pass.kss (deleted: waiting for a new file of that name), 42 frames, last 3 s ago"},
     };
     for (const Case& c : cases) EXPECT_EQ(liveStatusText(c.status), c.text);
 }
@@ -345,6 +348,67 @@ TEST_F(FollowedCapture, ACaptureThatIsBeingBegunIsNeverCalledBad) {
         EXPECT_EQ(followed.notACapture(), std::nullopt) << length << " bytes";
     }
     EXPECT_EQ(observer.frames.size(), 3u);
+}
+
+// A followed file that was deleted was not said: the status went on as if the
+// pass were still being written.
+TEST_F(FollowedCapture, WhatBecameOfTheFileIsSaidOnceAndAnyNewFileOfItsNameIsReadFromItsStart) {
+    enum class Way { Delete, MoveAway, Replace, CutShorter };
+    struct Case {
+        const char* name;
+        Way way;
+        std::string said;  // first, before a frame left without its end
+        std::string note;
+        std::string halfFrame;  // after the frames of the file
+    };
+    const Case cases[] = {
+        {"deleted", Way::Delete, "pass.kss was deleted: a new file of that name will be read from its start as a new file",
+         "deleted: waiting for a new file of that name", ""},
+        {"moved away", Way::MoveAway,
+         "pass.kss was moved away: a new file of that name will be read from its start as a new file",
+         "moved away: waiting for a new file of that name", ""},
+        {"replaced", Way::Replace, "pass.kss was replaced: reading it again from its start as a new file",
+         "replaced: the new file is read from its start", ""},
+        {"replaced in the middle of a frame", Way::Replace,
+         "pass.kss was replaced: reading it again from its start as a new file; ",
+         "replaced: the new file is read from its start", frames(1).substr(0, 100)},
+        {"cut shorter", Way::CutShorter, "pass.kss became shorter than what was read: reading it again from its start",
+         "became shorter: read again from its start", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        observer.frames.clear();
+        CaptureFollower& followed = follow("pass.kss", frames(2) + c.halfFrame);
+        followed.look(1 << 20);
+        EXPECT_EQ(followed.fileNote(), "");
+        // The recorder still holds the file and ends its pass in it.
+        std::ofstream writer(path, std::ios::binary | std::ios::app);
+        switch (c.way) {
+        case Way::Delete: std::filesystem::remove(path); break;
+        case Way::MoveAway: std::filesystem::rename(path, folder.at("pass-1.kss")); break;
+        case Way::Replace:
+            std::filesystem::rename(folder.put("next.kss", frames(1)), path);
+            break;
+        case Way::CutShorter: std::filesystem::resize_file(path, 0); break;
+        }
+        const std::string said = followed.look(1 << 20).said;
+        EXPECT_EQ(said.rfind(folder.at(c.said), 0), 0u) << said;
+        EXPECT_EQ(followed.fileNote(), c.note);
+        EXPECT_EQ(followed.look(1 << 20).said, "") << "said once";
+        if (c.way == Way::Delete || c.way == Way::MoveAway) {
+            // What the recorder still writes to the file it holds belongs to the pass.
+            writer << frames(1) << std::flush;
+            followed.look(1 << 20);
+            EXPECT_EQ(observer.frames.size(), 3u);
+            // The recorder's next pass, in a new file of the name.
+            folder.put("pass.kss", frames(2));
+            EXPECT_NE(followed.look(1 << 20).said.find("was replaced"), std::string::npos);
+            EXPECT_EQ(followed.fileNote(), "replaced: the new file is read from its start");
+            followed.look(1 << 20);
+            EXPECT_EQ(observer.frames.size(), 5u);
+        }
+        pass.finish();
+    }
 }
 
 // A session that records arrive in, browsed as the window does.

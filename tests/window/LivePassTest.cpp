@@ -4,6 +4,7 @@
 // 127.0.0.1 in the test's own event loop, on a port the system chooses.
 
 #include <QAction>
+#include <cstdio>
 #include <fstream>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -244,6 +245,25 @@ TEST_F(LiveWindowTest, TheIndicatorSaysWhyAFollowedFileGivesNoFrame) {
     const std::string why = "not a KISS capture of Skarna-1, or only noise";
     QTRY_COMPARE_WITH_TIMEOUT(indicator(), "following " + notes + " (" + why + "), no frame yet", WAIT_MS);
     EXPECT_EQ(latin1(window->Text4()->toolTip()), notes + ": no telemetry frame so far (" + why + ")");
+}
+
+// A followed file that was deleted went on as if it were still being written.
+TEST_F(LiveWindowTest, TheIndicatorSaysWhatBecameOfTheFollowedFile) {
+    QTemporaryDir folder;
+    const std::string pass = folder.filePath(QStringLiteral("pass.kss")).toStdString();
+    std::ofstream(pass, std::ios::binary) << beaconCapture(2);
+    fake.dialogAnswers.push_back(chosenFile(pass));
+    live->MnuFollow()->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#2 / 2"), WAIT_MS);
+    std::remove(pass.c_str());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        indicator().rfind("following " + pass + " (deleted: waiting for a new file of that name), 2 frames", 0) == 0,
+        WAIT_MS);
+    // The recorder's next pass, in a new file of the same name.
+    std::ofstream(pass, std::ios::binary) << beaconCapture(3, 1'606'400'100'000ULL);
+    QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#5 / 5"), WAIT_MS);
+    EXPECT_EQ(indicator().rfind("following " + pass + " (replaced: the new file is read from its start), 5 frames", 0), 0u)
+        << indicator();
 }
 
 TEST(ConnectDialog, OffersTheServerUsedLastAndRefusesAHostItCannotTake) {
