@@ -97,6 +97,7 @@ void LiveControls::followCommand() {
         showView_();
         return;
     }
+    if (fileFollowed) fileFollowed(chosen->back());
     startBrowsing();
 }
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "app/LiveBrowsing.h"
 #include "app/ServerAddress.h"
@@ -45,6 +46,8 @@ public:
 
     // The connect command's dialog; a test puts its own answer here.
     std::function<std::optional<ServerAddress>()> askForServer;
+    // A file is being followed (the window keeps it with the files it loaded).
+    std::function<void(const std::string& path)> fileFollowed;
 
     QAction* MnuConnect() const { return connect_; }
     QAction* MnuFollow() const { return follow_; }

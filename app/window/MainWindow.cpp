@@ -216,6 +216,8 @@ MainWindow::MainWindow(DecoderSession& session, QWidget* parent)
     LoadSummary_->setObjectName(QStringLiteral("LoadSummary"));
     statusBar()->addWidget(LoadSummary_, 1);
     live_ = new LiveControls(session_, *settings_, MnuFile_, MenuFileExit_, statusBar(), [this] { showView(); }, this);
+    // A pass followed is found again in File > Recent, which loads it.
+    live_->fileFollowed = [this](const std::string& path) { rememberFiles({path}); };
 
     platform_ = std::make_unique<QtPlatform>(this, client_, canvas_, [this] { showView(); });
     platform_->install(session_.platform);
@@ -823,24 +825,28 @@ bool MainWindow::loadCaptureFiles(const QStringList& paths) {
     return true;
 }
 
-// The files of a batch go to the top of File > Recent, and the next Open dialog starts in their folder.
 void MainWindow::afterBatch() {
     loadProgress_.clear();
+    rememberFiles(session_.view.List3.entries());
+    showView();
+}
+
+// The files of a batch, or a file followed, go to the top of File > Recent,
+// and the next Open dialog starts in their folder.
+void MainWindow::rememberFiles(const std::vector<std::string>& paths) {
     // Kept as texts that give the names back whole, in whatever encoding.
     QStringList read;
     std::string lastRead;
-    for (const std::string& path : session_.view.List3.entries()) {
+    for (const std::string& path : paths) {
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         read << pathText(path);
         lastRead = path;
     }
-    if (!read.isEmpty()) {
-        settings_->addRecentFiles(read);
-        settings_->setLastFolder(pathText(folderOf(lastRead)));
-        rebuildRecentMenu();
-    }
-    showView();
+    if (read.isEmpty()) return;
+    settings_->addRecentFiles(read);
+    settings_->setLastFolder(pathText(folderOf(lastRead)));
+    rebuildRecentMenu();
 }
 
 void MainWindow::rebuildRecentMenu() {

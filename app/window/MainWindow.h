@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/window/ChannelRowWidgets.h"
 #include "app/window/ChoiceSwitch.h"
@@ -162,6 +163,7 @@ private:
     void openKissCommand();
     void openCsvCommand();
     void afterBatch();
+    void rememberFiles(const std::vector<std::string>& paths);
     void rebuildRecentMenu();
     void writeCsvCommand();
     void writeTlmCommand();

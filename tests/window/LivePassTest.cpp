@@ -24,7 +24,9 @@
 #include "app/window/ConnectDialog.h"
 #include "app/window/ElidedLabel.h"
 #include "app/window/LiveControls.h"
+#include "app/window/PathText.h"
 #include "app/window/WindowSettings.h"
+#include "support/TempFolder.h"
 
 namespace skarna::test {
 namespace {
@@ -264,6 +266,29 @@ TEST_F(LiveWindowTest, TheIndicatorSaysWhatBecameOfTheFollowedFile) {
     QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#5 / 5"), WAIT_MS);
     EXPECT_EQ(indicator().rfind("following " + pass + " (replaced: the new file is read from its start), 5 frames", 0), 0u)
         << indicator();
+}
+
+// A file followed was not in File > Recent, where the files loaded are.
+TEST_F(LiveWindowTest, AFollowedFileIsFoundAgainInRecentWhichLoadsIt) {
+    TempFolder folder;
+    for (const std::string name : {"pass.kss", "p\xE4ss.kss"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder.put(name, beaconCapture(2));
+        fake.dialogAnswers.push_back(chosenFile(path));
+        live->MnuFollow()->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#2 / 2"), WAIT_MS);
+        const QStringList recent = window::WindowSettings().recentFiles();
+        ASSERT_FALSE(recent.isEmpty());
+        EXPECT_EQ(window::logicPath(recent.front()), path) << "kept for the next run, in any encoding";
+
+        // Chosen from Recent after the pass, the file is loaded whole, as it is now.
+        live->MnuDisconnect()->trigger();
+        std::ofstream(path, std::ios::binary | std::ios::app) << beaconCapture(1, 1'606'400'100'000ULL);
+        window->MnuRecent()->actions().front()->trigger();
+        EXPECT_EQ(window->LoadSummary()->text(), "1 file, 3 frames");
+        EXPECT_EQ(session->core.store.count(ChannelGroup::Beacon), 3);
+        EXPECT_EQ(session->inputPath, path);
+    }
 }
 
 TEST(ConnectDialog, OffersTheServerUsedLastAndRefusesAHostItCannotTake) {
