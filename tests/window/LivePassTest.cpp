@@ -6,6 +6,7 @@
 #include <QAction>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -32,6 +33,11 @@ namespace skarna::test {
 namespace {
 
 constexpr int WAIT_MS = 20000;  // far beyond what any step needs, so that a loaded machine passes
+
+// Runs the window's events until the condition holds; false when it never
+// does. (Qt's QTRY_ macros report to a QTest run: in these tests a condition
+// that never came returned from the test as if it had passed.)
+bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, WAIT_MS); }
 
 // Serves each client the bytes given to it, as the test says, in the event loop.
 class TestServer {
@@ -76,6 +82,13 @@ protected:
         return bars ? bars->dataCount() : -1;
     }
     std::string indicator() const { return latin1(live->indicator()->toolTip()); }
+    // The window shows this record of the arrived ones, once they have come.
+    ::testing::AssertionResult arrivesAt(const char* position) const {
+        if (eventually([&] { return window->Text2()->text() == QLatin1String(position); }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the window shows " << latin1(window->Text2()->text()) << ", not "
+                                             << position << "; " << indicator();
+    }
 
     TestServer server;
     window::LiveControls* live = nullptr;
@@ -84,7 +97,7 @@ protected:
 TEST_F(LiveWindowTest, RecordsAppearAsTheyArriveAndGoToNewestBringsBackAUserWhoMovedAway) {
     server.firstBytes = beaconCapture(3);
     live->MnuConnect()->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#3 / 3"), WAIT_MS);
+    ASSERT_TRUE(arrivesAt("#3 / 3"));
     EXPECT_EQ(window->Frame1()->title(), "TX PA Volt (V)");
     EXPECT_EQ(chartRows(), 3);
     const std::string connected = "connected to 127.0.0.1:" + std::to_string(server.address().port) + ", 3 frames, last ";
@@ -96,7 +109,7 @@ TEST_F(LiveWindowTest, RecordsAppearAsTheyArriveAndGoToNewestBringsBackAUserWhoM
     window->HScroll1()->triggerAction(QAbstractSlider::SliderSingleStepSub);
     ASSERT_EQ(window->Text2()->text(), "#2 / 3");
     server.send(beaconCapture(2, 1'606'400'100'000ULL));
-    QTRY_VERIFY_WITH_TIMEOUT(live->goToNewestButton()->isVisible(), WAIT_MS);
+    ASSERT_TRUE(eventually([&] { return live->goToNewestButton()->isVisible(); })) << indicator();
     EXPECT_EQ(live->goToNewestButton()->text(), "Go to newest (2 new)");
     EXPECT_EQ(window->Text2()->text(), "#2 / 5");
     EXPECT_EQ(chartRows(), 5) << "the chart grows while the user looks at an older record";
@@ -112,7 +125,7 @@ TEST_F(LiveWindowTest, APassStartsWithoutTheSummaryOfTheLoadBeforeIt) {
     ASSERT_EQ(window->LoadSummary()->text(), "1 file, 4 frames");
     server.firstBytes = beaconCapture(2);
     live->MnuConnect()->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#2 / 2"), WAIT_MS);
+    ASSERT_TRUE(arrivesAt("#2 / 2"));
     EXPECT_TRUE(window->LoadSummary()->text().isEmpty()) << latin1(window->LoadSummary()->text());
     EXPECT_TRUE(window->LoadSummary()->toolTip().isEmpty());
 
@@ -127,9 +140,9 @@ TEST_F(LiveWindowTest, TheIndicatorIsWholeAtTheDefaultSizeAndCutOnlyAtItsEnd) {
     server.firstBytes = beaconCapture(19);
     server.closeAfterFirst = true;
     live->MnuConnect()->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#19 / 19"), WAIT_MS);
+    ASSERT_TRUE(arrivesAt("#19 / 19"));
     server.stopListening();
-    QTRY_VERIFY_WITH_TIMEOUT(indicator().find("(Connection refused)") != std::string::npos, WAIT_MS);
+    ASSERT_TRUE(eventually([&] { return indicator().find("(Connection refused)") != std::string::npos; })) << indicator();
 
     const std::string whole = indicator();
     const std::string reconnecting = whole.substr(0, whole.find(')') + 1);
@@ -139,17 +152,17 @@ TEST_F(LiveWindowTest, TheIndicatorIsWholeAtTheDefaultSizeAndCutOnlyAtItsEnd) {
 
     // Where the room runs out, the text is cut at its end, the rest in the tool tip.
     window->resize(420, defaultSize.height());
-    QTRY_VERIFY_WITH_TIMEOUT(live->indicator()->text().endsWith(QChar(0x2026)), WAIT_MS);
+    ASSERT_TRUE(eventually([&] { return live->indicator()->text().endsWith(QChar(0x2026)); })) << indicator();
     const QString shown = live->indicator()->text().chopped(1);
     EXPECT_TRUE(live->indicator()->toolTip().startsWith(shown)) << latin1(live->indicator()->text());
 }
 
 TEST_F(LiveWindowTest, ABurstOfFramesIsShownAtOnceNotFrameByFrame) {
     live->MnuConnect()->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(indicator().find("no frame yet") != std::string::npos, WAIT_MS);
+    ASSERT_TRUE(eventually([&] { return indicator().find("no frame yet") != std::string::npos; })) << indicator();
     const int before = live->refreshes();
     server.send(beaconCapture(200));
-    QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#200 / 200"), WAIT_MS);
+    ASSERT_TRUE(arrivesAt("#200 / 200"));
     // 200 frames that come together are drawn once or twice, not 200 times.
     EXPECT_LE(live->refreshes() - before, 3);
 }
@@ -158,10 +171,13 @@ TEST_F(LiveWindowTest, AClosedConnectionIsTriedAgainUntilDisconnectWhichKeepsThe
     server.firstBytes = beaconCapture(2);
     server.closeAfterFirst = true;
     live->MnuConnect()->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(indicator().rfind("reconnecting to 127.0.0.1:", 0) == 0, WAIT_MS);
+    ASSERT_TRUE(eventually([&] { return indicator().rfind("reconnecting to 127.0.0.1:", 0) == 0; })) << indicator();
     EXPECT_NE(indicator().find(" in 1 s"), std::string::npos) << indicator();
     EXPECT_NE(indicator().find("2 frames"), std::string::npos) << indicator();
-    QTRY_VERIFY_WITH_TIMEOUT(server.connections >= 2, WAIT_MS);
+    // The server has taken the connection again, and its frames have come.
+    ASSERT_TRUE(eventually([&] {
+        return server.connections >= 2 && session->core.store.count(ChannelGroup::Beacon) == 2 * server.connections;
+    })) << indicator();
     EXPECT_TRUE(live->MnuDisconnect()->isEnabled());
 
     live->MnuDisconnect()->trigger();
@@ -180,7 +196,7 @@ TEST_F(LiveWindowTest, AClosedConnectionIsTriedAgainUntilDisconnectWhichKeepsThe
 
 TEST_F(LiveWindowTest, ASilentServerLeavesTheWindowWorkingAndOpeningFilesEndsThePass) {
     live->MnuConnect()->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(indicator().find("no frame yet") != std::string::npos, WAIT_MS);
+    ASSERT_TRUE(eventually([&] { return indicator().find("no frame yet") != std::string::npos; })) << indicator();
     click(window->Option1(7));
     EXPECT_EQ(window->Frame1()->title(), "Battery Volt (V)");
 
@@ -194,7 +210,7 @@ TEST_F(LiveWindowTest, ASilentServerLeavesTheWindowWorkingAndOpeningFilesEndsThe
 TEST_F(LiveWindowTest, AnOpenDialogCancelledDuringAPassLeavesThePassRunning) {
     server.firstBytes = beaconCapture(2);
     live->MnuConnect()->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#2 / 2"), WAIT_MS);
+    ASSERT_TRUE(arrivesAt("#2 / 2"));
 
     for (QAction* open : {window->MnuOpenKissFile(), window->MnuOpenCSV()}) {
         fake.dialogAnswers.push_back(std::nullopt);
@@ -209,7 +225,7 @@ TEST_F(LiveWindowTest, AnOpenDialogCancelledDuringAPassLeavesThePassRunning) {
     EXPECT_FALSE(window->openArchive(notes.fileName()));
     EXPECT_TRUE(live->indicator()->isVisible());
     server.send(beaconCapture(1, 1'606'400'100'000ULL));
-    QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#3 / 3"), WAIT_MS);
+    ASSERT_TRUE(arrivesAt("#3 / 3"));
     EXPECT_EQ(indicator().find("3 frames") != std::string::npos, true) << indicator();
 }
 
@@ -225,7 +241,7 @@ TEST_F(LiveWindowTest, FollowingACaptureShowsWhatIsWrittenToIt) {
     loadKiss({&earlier});
     fake.dialogAnswers.push_back(chosenFile(path.toStdString()));
     live->MnuFollow()->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#2 / 2"), WAIT_MS);
+    ASSERT_TRUE(arrivesAt("#2 / 2"));
     // The dialog says what it is for and starts where the Open dialogs would.
     EXPECT_EQ(fake.dialogRequests.back().title, "Follow Capture File");
     EXPECT_EQ(fake.dialogRequests.back().startFolder, folderOf(earlier.path()));
@@ -233,7 +249,7 @@ TEST_F(LiveWindowTest, FollowingACaptureShowsWhatIsWrittenToIt) {
     const std::string more = beaconCapture(3, 1'606'400'100'000ULL);
     file.write(more.data(), static_cast<qint64>(more.size()));
     file.flush();
-    QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#5 / 5"), WAIT_MS);
+    ASSERT_TRUE(arrivesAt("#5 / 5"));
     EXPECT_EQ(indicator().rfind("following " + path.toStdString() + ", 5 frames", 0), 0u) << indicator();
 }
 
@@ -245,7 +261,8 @@ TEST_F(LiveWindowTest, TheIndicatorSaysWhyAFollowedFileGivesNoFrame) {
     fake.dialogAnswers.push_back(chosenFile(notes));
     live->MnuFollow()->trigger();
     const std::string why = "not a KISS capture of Skarna-1, or only noise";
-    QTRY_COMPARE_WITH_TIMEOUT(indicator(), "following " + notes + " (" + why + "), no frame yet", WAIT_MS);
+    const std::string expected = "following " + notes + " (" + why + "), no frame yet";
+    ASSERT_TRUE(eventually([&] { return indicator() == expected; })) << indicator();
     EXPECT_EQ(latin1(window->Text4()->toolTip()), notes + ": no telemetry frame so far (" + why + ")");
 }
 
@@ -256,14 +273,13 @@ TEST_F(LiveWindowTest, TheIndicatorSaysWhatBecameOfTheFollowedFile) {
     std::ofstream(pass, std::ios::binary) << beaconCapture(2);
     fake.dialogAnswers.push_back(chosenFile(pass));
     live->MnuFollow()->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#2 / 2"), WAIT_MS);
+    ASSERT_TRUE(arrivesAt("#2 / 2"));
     std::remove(pass.c_str());
-    QTRY_VERIFY_WITH_TIMEOUT(
-        indicator().rfind("following " + pass + " (deleted: waiting for a new file of that name), 2 frames", 0) == 0,
-        WAIT_MS);
+    const std::string deleted = "following " + pass + " (deleted: waiting for a new file of that name), 2 frames";
+    ASSERT_TRUE(eventually([&] { return indicator().rfind(deleted, 0) == 0; })) << indicator();
     // The recorder's next pass, in a new file of the same name.
     std::ofstream(pass, std::ios::binary) << beaconCapture(3, 1'606'400'100'000ULL);
-    QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#5 / 5"), WAIT_MS);
+    ASSERT_TRUE(arrivesAt("#5 / 5"));
     EXPECT_EQ(indicator().rfind("following " + pass + " (replaced: the new file is read from its start), 5 frames", 0), 0u)
         << indicator();
 }
@@ -276,7 +292,7 @@ TEST_F(LiveWindowTest, AFollowedFileIsFoundAgainInRecentWhichLoadsIt) {
         const std::string path = folder.put(name, beaconCapture(2));
         fake.dialogAnswers.push_back(chosenFile(path));
         live->MnuFollow()->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(window->Text2()->text(), QStringLiteral("#2 / 2"), WAIT_MS);
+        ASSERT_TRUE(arrivesAt("#2 / 2"));
         const QStringList recent = window::WindowSettings().recentFiles();
         ASSERT_FALSE(recent.isEmpty());
         EXPECT_EQ(window::logicPath(recent.front()), path) << "kept for the next run, in any encoding";
