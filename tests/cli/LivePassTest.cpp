@@ -633,7 +633,7 @@ TEST(LivePass, AFollowedFileThatIsReplacedOrCutShorterIsReadAgainFromItsStart) {
             break;
         }
         ASSERT_TRUE(decoder.saidOnStderr(c.said)) << decoder.err();
-        ASSERT_TRUE(eventually([&] { return recordsIn(readWhole(ws.at("live.csv"))) == 3 + c.frames; })) << decoder.err();
+        ASSERT_TRUE(eventually([&] { return recordsIn(readWhole(ws.at("live.csv"))) == 3 + static_cast<std::size_t>(c.frames); })) << decoder.err();
         decoder.signal(SIGINT);
         const Outcome outcome = decoder.finish();
         EXPECT_EQ(outcome.status, 0) << outcome.err;

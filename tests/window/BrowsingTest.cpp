@@ -141,7 +141,8 @@ TEST_F(BrowsingTest, TheChartMenuCopiesTheImageAndResetsTheZoom) {
     EXPECT_EQ(window->MSChart1()->contextMenuPolicy(), Qt::CustomContextMenu);
     // From the keyboard: Tab reaches the chart, the menu key opens the menu.
     EXPECT_TRUE(window->MSChart1()->focusPolicy() & Qt::TabFocus);
-    QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, window->MSChart1()->rect().center());
+    QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, window->MSChart1()->rect().center(),
+                                  window->MSChart1()->mapToGlobal(window->MSChart1()->rect().center()));
     QApplication::sendEvent(window->MSChart1(), &fromKeyboard);
     EXPECT_TRUE(window->chartMenu()->isVisible());
     window->chartMenu()->close();
