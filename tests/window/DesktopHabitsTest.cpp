@@ -258,12 +258,7 @@ TEST_F(DesktopHabitsTest, FilesNamedInAnyEncodingDroppedOnTheWindowAreLoaded) {
     }
     QMimeData mime;
     mime.setData(QStringLiteral("text/uri-list"), uriList);
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window.get(), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window.get(), &drop);
-    QCoreApplication::processEvents();  // the drop loads once it has finished
+    EXPECT_TRUE(dropOn(*window, mime));
 
     EXPECT_EQ(session->view.List3.entries(), paths);
     EXPECT_EQ(session->core.store.count(ChannelGroup::Beacon), 6) << session->view.Text4;

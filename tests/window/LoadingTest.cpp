@@ -126,12 +126,7 @@ TEST_F(LoadingTest, FilesGivenToTheWindowLoadAsIfChosenInTheDialogOfTheirKind) {
     const TempFile exportFile(csvLine("2020-11-26 10:00:01", beaconFrame(9)), ".csv");
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(exportFile.path()))});
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window.get(), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window.get(), &drop);
-    QCoreApplication::processEvents();  // the drop loads once it has finished
+    EXPECT_TRUE(dropOn(*window, mime));
     EXPECT_EQ(window->Text2()->text(), "#1 / 1");
     EXPECT_EQ(window->Text1(0)->text(), "9");
     EXPECT_EQ(latin1(window->Text4()->text()), exportFile.path());

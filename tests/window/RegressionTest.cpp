@@ -191,11 +191,7 @@ TEST_F(RegressionTest, KissCaptureAndSatnogsExportDroppedTogetherBothLoad) {
     const std::string exported = folder.put("b-pass.csv", csvLine("2020-11-26 10:00:01", beaconFrame(9)));
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(capture)), QUrl::fromLocalFile(QString::fromStdString(exported))});
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window.get(), &enter);
-    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window.get(), &drop);
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(dropOn(*window, mime));
 
     EXPECT_EQ(session->view.List3.entries(), (std::vector<std::string>{capture, exported}));
     EXPECT_EQ(window->Text2()->text(), "#1 / 3");

@@ -1,6 +1,8 @@
 #include "WindowFixture.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -25,6 +27,16 @@ std::string beaconCapture(int frames, std::uint64_t firstMillis) {
         capture += kissTelemetryFrame(beaconFrame(k));
     }
     return capture;
+}
+
+bool dropOn(QWidget& target, const QMimeData& mime) {
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &drop);
+    QCoreApplication::processEvents();  // the drop loads once it has finished
+    return true;
 }
 
 void WindowTest::SetUp() {

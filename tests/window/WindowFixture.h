@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMimeData>
 #include <QString>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -23,6 +25,11 @@ TelemetryFrame beaconFrame(int k);
 // A KISS capture of `frames` beacon frames, each after a time frame one second
 // later than the one before.
 std::string beaconCapture(int frames, std::uint64_t firstMillis = 1'606'400'000'000ULL);
+
+// Drags what `mime` holds over the widget and drops it there, as a file
+// manager does; whether the widget took the drag in. The events of the drop
+// have run when it returns.
+bool dropOn(QWidget& target, const QMimeData& mime);
 
 // The real window on a fresh session, with the program's directory a fresh
 // temporary folder (so conf.ini and the screenshots stay there). The file
