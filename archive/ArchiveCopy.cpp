@@ -1,6 +1,8 @@
 #include "archive/ArchiveCopy.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +24,25 @@ constexpr const char* COMPANIONS[] = {"-wal", "-shm", "-journal"};
 bool exists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The companion of the archive that `path` names ("-journal" for mission.db-journal
+// beside mission.db, also through a link or ".."), or nullptr. SQLite names them
+// after the archive's own file, links resolved.
+const char* archiveCompanionNamed(const std::string& archivePath, const std::string& path) {
+    char archiveFile[PATH_MAX];
+    if (!::realpath(archivePath.c_str(), archiveFile)) return nullptr;
+    const std::string archiveFolder = folderOf(archiveFile);
+    const std::string copyFolder = folderOf(path);
+    struct stat archiveFolderInfo {};
+    struct stat copyFolderInfo {};
+    if (::stat(archiveFolder.c_str(), &archiveFolderInfo) != 0 ||
+        ::stat(copyFolder.empty() ? "." : copyFolder.c_str(), &copyFolderInfo) != 0)
+        return nullptr;
+    if (archiveFolderInfo.st_dev != copyFolderInfo.st_dev || archiveFolderInfo.st_ino != copyFolderInfo.st_ino) return nullptr;
+    for (const char* companion : COMPANIONS)
+        if (fileNameOf(path) == fileNameOf(archiveFile) + companion) return companion;
+    return nullptr;
 }
 
 // Makes the file's contents durable; false with errno when it cannot.
@@ -88,6 +109,12 @@ std::string archiveCopyRefusal(const std::string& path) {
 
 std::string writeArchiveCopy(MissionArchive& archive, const std::string& path) {
     if (std::string refusal = archiveCopyRefusal(path); !refusal.empty()) return refusal;
+    // SQLite rolls back and deletes the archive's "-journal" file when the
+    // archive is next written: a copy under that name would be lost.
+    if (const char* companion = archiveCompanionNamed(archive.path(), path)) {
+        return std::string("cannot be written: it is named as the archive's own ") + companion +
+               " file, which SQLite would take for the archive's and delete; name another";
+    }
     const std::string copying = hiddenBeside(path, ".copying-" + std::to_string(::getpid()));
     ::unlink(copying.c_str());
     // A stop signal meanwhile takes the half-written copy with it.

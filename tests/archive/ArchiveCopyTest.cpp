@@ -81,6 +81,7 @@ TEST(ArchiveCopy, TheCopyIsANewFileAndNothingIsLeftWhenItCannotBeWritten) {
     const std::string earlier = folder.put("earlier.db", "an earlier file");
     ASSERT_EQ(::symlink("nowhere.db", folder.at("link.db").c_str()), 0);
     folder.put("stale.db-wal", "");
+    ASSERT_EQ(::symlink(".", folder.at("here").c_str()), 0);
     const struct {
         std::string path;
         const char* says;
@@ -89,6 +90,10 @@ TEST(ArchiveCopy, TheCopyIsANewFileAndNothingIsLeftWhenItCannotBeWritten) {
         {folder.at("link.db"), "exists: a copy is always a new file"},
         {where.path(), "exists: a copy is always a new file"},
         {folder.at("stale.db"), "stale.db-wal lies beside it"},
+        // SQLite took a copy under the archive's "-journal" name for the
+        // archive's journal and deleted it when the archive was next written.
+        {where.path() + "-journal", "named as the archive's own -journal file"},
+        {folder.at("here/mission.db-journal"), "named as the archive's own -journal file"},
         {folder.at("no-such-folder/copy.db"), "cannot be written: unable to open database file"},
         {folder.at(std::string(252, 'c')), "its name is longer than 251 bytes"},
     };
