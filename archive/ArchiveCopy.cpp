@@ -123,6 +123,12 @@ std::string writeArchiveCopy(MissionArchive& archive, const std::string& path) {
     const auto removeCopying = [&copying] {
         for (const char* part : {"-journal", ""}) ::unlink((copying + part).c_str());
     };
+    // Made new and readable by its owner only: SQLite would make it readable
+    // by everyone while the pages go in, and say of a folder that cannot be
+    // written that the file does not exist.
+    const int made = ::open(copying.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made < 0) return std::string("cannot be written: ") + std::strerror(errno);
+    ::close(made);
     if (std::string failure = copyPages(archive, copying); !failure.empty()) {
         removeCopying();
         return "cannot be written: " + failure;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,7 +95,7 @@ TEST(ArchiveCopy, TheCopyIsANewFileAndNothingIsLeftWhenItCannotBeWritten) {
         // archive's journal and deleted it when the archive was next written.
         {where.path() + "-journal", "named as the archive's own -journal file"},
         {folder.at("here/mission.db-journal"), "named as the archive's own -journal file"},
-        {folder.at("no-such-folder/copy.db"), "cannot be written: unable to open database file"},
+        {folder.at("no-such-folder/copy.db"), "cannot be written: No such file or directory"},
         {folder.at(std::string(252, 'c')), "its name is longer than 251 bytes"},
     };
     const std::vector<std::string> before = folder.names();
@@ -105,6 +106,63 @@ TEST(ArchiveCopy, TheCopyIsANewFileAndNothingIsLeftWhenItCannotBeWritten) {
     }
     EXPECT_EQ(test::readWhole(earlier), "an earlier file");
     EXPECT_EQ(framesIn(where.path()).size(), 3u);
+}
+
+// The permission bits of each file SQLite opens as a database, taken as it
+// opens it: those of a copy while its pages go in.
+class ModesAtOpening {
+public:
+    ModesAtOpening() {
+        real = sqlite3_vfs_find(nullptr);
+        observing_ = *real;
+        observing_.zName = "skarna-modes-at-opening";
+        observing_.xOpen = open;
+        modes.clear();
+        sqlite3_vfs_register(&observing_, 1);
+    }
+    ~ModesAtOpening() {
+        sqlite3_vfs_unregister(&observing_);
+        sqlite3_vfs_register(real, 1);
+    }
+    ModesAtOpening(const ModesAtOpening&) = delete;
+    ModesAtOpening& operator=(const ModesAtOpening&) = delete;
+
+    static inline std::vector<mode_t> modes;
+
+private:
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        const int code = real->xOpen(real, name, file, flags, outFlags);
+        struct stat info {};
+        if (code == SQLITE_OK && name && (flags & SQLITE_OPEN_MAIN_DB) && ::stat(name, &info) == 0)
+            modes.push_back(info.st_mode & 0777);
+        return code;
+    }
+
+    static inline sqlite3_vfs* real = nullptr;
+    sqlite3_vfs observing_{};
+};
+
+// SQLite made the copy readable by everyone while the pages went in, and
+// only then was it given the archive's bits: a private archive could be read
+// by another user meanwhile.
+TEST(ArchiveCopy, NoOneReadsTheCopyWhileItIsWrittenWhoMayNotReadTheArchive) {
+    const test::ArchiveFolder where;
+    {
+        auto archive = where.open();
+        ArchiveWriter writer(*archive);
+        addFrames(writer, 0, 3);
+    }
+    ASSERT_EQ(::chmod(where.path().c_str(), 0600), 0);
+    auto reading = where.open(ArchiveAccess::Read);
+    const mode_t earlierMask = ::umask(022);
+    std::string said;
+    {
+        const ModesAtOpening observed;
+        said = writeArchiveCopy(*reading, where.folder().at("copy.db"));
+    }
+    ::umask(earlierMask);
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(ModesAtOpening::modes, std::vector<mode_t>{0600});
 }
 
 }  // namespace

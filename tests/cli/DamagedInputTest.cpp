@@ -210,5 +210,19 @@ TEST_F(WithoutPermissions, AReplacedFileKeepsItsOwnerAndMode) {
     EXPECT_NE(readWhole(earlier), "their export\r\n");
 }
 
+// SQLite, refused the folder, tried the file read-only and said "unable to
+// open database file: No such file or directory" of a folder that exists.
+TEST_F(WithoutPermissions, ABackupIntoAFolderWithoutWriteAccessSaysSo) {
+    ws.put("pass.kss", kissBeacons(3));
+    ASSERT_EQ(ws.run({"--archive", "m.db", "pass.kss"}).status, 0);
+    std::filesystem::create_directory(ws.at("out"));
+    ::chmod(ws.at("out").c_str(), 0555);
+    const Outcome outcome = ws.runAs(unprivileged(), {"--archive", "m.db", "--backup", "out/copy.db"});
+    ::chmod(ws.at("out").c_str(), 0755);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "skarna-decode: out/copy.db: cannot be written: Permission denied\n");
+    EXPECT_TRUE(std::filesystem::is_empty(ws.at("out")));
+}
+
 }  // namespace
 }  // namespace skarna
