@@ -90,29 +90,38 @@ bool ExactNameFileDialog::acceptFilesToOpen() {
     return true;
 }
 
-// The folder is looked up as an opened file's path is. The name is looked up
-// only when it holds U+FFFD: a name typed whole makes a new file of that name.
+// The file offered, kept, is that file, whatever else Qt shows alike. Else the
+// folder is looked up as an opened file's path is, and the name only when it
+// holds U+FFFD: a name typed whole makes a new file of that name.
 bool ExactNameFileDialog::acceptFileToSave() {
     const QStringList files = selectedFiles();
     if (files.size() != 1) return false;
     const std::string written = files.front().toStdString();
     const std::string name = fileNameOf(written);
-    const FileNameLookup folder = lookUpWrittenPath(folderOf(written), toolkitReading);
-    if (folder.outcome == Outcome::NotFound) return false;  // writing the file says that the folder is missing
-    if (folder.outcome == Outcome::SeveralAlike) {
-        sayAlike(folder, true);
-        return true;
-    }
-    std::string target = inFolder(folder.path, name);
-    if (holdsReplacementMark(name)) {
-        const std::vector<std::string> entries = entriesWrittenAs(folder.path, name, toolkitReading);
-        if (entries.size() > 1) {
-            sayAlike({Outcome::SeveralAlike, folder.path, entries}, false);
+    std::string target;
+    if (!offered_.empty() && toolkitReading(offered_) == written) {
+        // The file offered, kept as it was: no other name that Qt shows alike.
+        target = offered_;
+    } else {
+        const FileNameLookup folder = lookUpWrittenPath(folderOf(written), toolkitReading);
+        if (folder.outcome == Outcome::NotFound) return false;  // writing the file says that the folder is missing
+        if (folder.outcome == Outcome::SeveralAlike) {
+            sayAlike(folder, true);
             return true;
         }
+        target = inFolder(folder.path, name);
         const std::string offeredName = fileNameOf(offered_);
-        if (entries.size() == 1) target = inFolder(folder.path, entries.front());
-        else if (!offered_.empty() && toolkitReading(offeredName) == name) target = inFolder(folder.path, offeredName);
+        // The name offered, kept in another folder, is the offered file's name.
+        if (!offered_.empty() && holdsReplacementMark(name) && toolkitReading(offeredName) == name) {
+            target = inFolder(folder.path, offeredName);
+        } else if (holdsReplacementMark(name)) {
+            const std::vector<std::string> entries = entriesWrittenAs(folder.path, name, toolkitReading);
+            if (entries.size() > 1) {
+                sayAlike({Outcome::SeveralAlike, folder.path, entries}, false);
+                return true;
+            }
+            if (entries.size() == 1) target = inFolder(folder.path, entries.front());
+        }
     }
     bool isFolder = false;
     // A name Qt holds whole goes its way, with its question before a file is replaced.

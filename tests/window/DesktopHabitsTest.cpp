@@ -33,6 +33,7 @@
 #include "app/window/TabControl.h"
 #include "app/window/ViewerCommandLine.h"
 #include "app/window/WindowSettings.h"
+#include "support/FileContents.h"
 #include "support/TempFolder.h"
 
 namespace skarna::test {
@@ -341,6 +342,40 @@ TEST_F(DesktopHabitsTest, TheChartOfACaptureNamedInAnyEncodingIsSavedBesideIt) {
         EXPECT_TRUE(user.messages.front().contains(QStringLiteral("p\u00E4ss-chart.png already exists"))) << user.messages.front().toStdString();
     }
     EXPECT_TRUE(session->view.Text4.empty()) << session->view.Text4;
+}
+
+// Kept as offered, the chart of p\xE4ss.kss went over another file that Qt
+// shows alike (p\xF6ss-chart.png, after asking of that one); with a folder
+// named alike beside its own (m\xF6rz), the dialog said that it could not
+// tell them apart and wrote nothing.
+TEST_F(DesktopHabitsTest, TheChartGoesToTheFileOfferedNotToAnotherShownAlike) {
+    openWindow();
+    TempFolder folder;
+    ASSERT_EQ(::mkdir(folder.at("m\xE4rz").c_str(), 0700), 0);
+    const std::string capture = folder.put("m\xE4rz/p\xE4ss.kss", beaconCapture(3));
+    const std::string other = folder.put("m\xE4rz/p\xF6ss-chart.png", "another pass's chart");
+    ASSERT_TRUE(window->loadCaptureFiles({window::pathText(capture)}));
+    QAction* saveChart = nullptr;
+    for (QAction* action : window->chartMenu()->actions())
+        if (action->text().startsWith(QStringLiteral("&Save chart"))) saveChart = action;
+    ASSERT_NE(saveChart, nullptr);
+    const auto saveAsOffered = [&] {
+        session->view.Text4.clear();
+        FileDialogUser user{QString(), QMessageBox::Yes};  // keeps the name offered; replaces a file found
+        saveChart->trigger();
+        return user.messages.join(QStringLiteral("\n")).toStdString();
+    };
+
+    const std::string chart = folder.at("m\xE4rz/p\xE4ss-chart.png");
+    EXPECT_EQ(saveAsOffered(), "");
+    EXPECT_EQ(session->view.Text4, chart + " has been written");
+    EXPECT_TRUE(readWhole(other) == "another pass's chart") << "the other file was replaced";
+
+    // The chart written before is asked of by its own name.
+    ASSERT_EQ(::mkdir(folder.at("m\xF6rz").c_str(), 0700), 0);
+    EXPECT_EQ(saveAsOffered(), "p\u00E4ss-chart.png already exists.\nDo you want to replace it?");
+    EXPECT_EQ(session->view.Text4, chart + " has been written");
+    EXPECT_TRUE(readWhole(other) == "another pass's chart") << "the other file was replaced";
 }
 
 TEST_F(DesktopHabitsTest, ALongStatusIsElidedInTheMiddleWithTheWholeTextInTheToolTip) {
