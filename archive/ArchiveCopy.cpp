@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -145,7 +146,14 @@ std::string writeArchiveCopy(MissionArchive& archive, const std::string& path) {
     StopSignalHold hold;
     hold.hold();
     // link() fails where rename() would replace: a file made meanwhile stays.
-    const int error = ::link(copying.c_str(), path.c_str()) == 0 ? 0 : errno;
+    int error = ::link(copying.c_str(), path.c_str()) == 0 ? 0 : errno;
+    // A file system without hard links (FAT, exFAT: a USB stick) renames
+    // without replacing instead.
+    if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS) {
+        const int linkError = error;
+        error = ::renameat2(AT_FDCWD, copying.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+        if (error == EINVAL) error = linkError;  // nor does it rename without replacing
+    }
     removeCopying();
     work.finish();
     journal.finish();

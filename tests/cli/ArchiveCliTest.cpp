@@ -212,6 +212,23 @@ TEST(ArchiveCommandLine, ABackupIsACopyOfTheArchiveInANewFile) {
     EXPECT_EQ(test::readWhole(w.at("m-copy.db")), before);
 }
 
+// A USB stick (FAT, exFAT) has no hard links: the copy, complete, was not put
+// in place there ("Operation not permitted").
+TEST(ArchiveCommandLine, ABackupGoesOntoAFileSystemWithoutHardLinks) {
+#ifndef NO_HARD_LINKS_SHIM
+    GTEST_SKIP() << "the file system without hard links is made with LD_PRELOAD, which the sanitizers' runtime does not allow";
+#else
+    Workspace w;
+    w.put("a.kss", kissPass(0, 5));
+    ASSERT_EQ(w.run({"--archive", "m.db", "a.kss"}).status, 0);
+    const Outcome copied = w.runAs(test::withoutHardLinks(), {"--archive", "m.db", "--backup", "m-copy.db"});
+    EXPECT_EQ(copied.status, 0) << copied.err;
+    EXPECT_EQ(copied.err, "");
+    EXPECT_NE(w.run({"--archive", "m-copy.db"}).out.find("frames in period: 5\n"), std::string::npos);
+    for (const std::string& name : w.names()) EXPECT_EQ(name.find(".copying-"), std::string::npos) << name << " is left";
+#endif
+}
+
 // A disk error part-way through a capture: the import takes the file whole or
 // not at all, and a batch says which of its records it kept.
 TEST(ArchiveCommandLine, AFileThatCannotBeReadToItsEndIsImportedWholeOrNotAtAll) {

@@ -48,6 +48,14 @@ inline std::vector<std::string> readsFailingFrom(const std::string& name, long l
 }
 #endif
 
+#ifdef NO_HARD_LINKS_SHIM
+// What goes before skarna-decode so that it runs as on a file system without
+// hard links (FAT, exFAT): link() fails with EPERM.
+inline std::vector<std::string> withoutHardLinks() {
+    return {"/usr/bin/env", std::string("LD_PRELOAD=") + NO_HARD_LINKS_SHIM};
+}
+#endif
+
 // A folder for the captures, the outputs and what the program printed. The
 // program runs in it, so that arguments may name its files by their names.
 class Workspace : public TempFolder {
