@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -14,6 +13,7 @@
 #include "archive/MissionArchive.h"
 #include "archive/SqliteConnection.h"
 #include "core/FilePath.h"
+#include "core/NewFilePlacement.h"
 #include "core/UnfinishedWork.h"
 
 namespace skarna {
@@ -145,15 +145,8 @@ std::string writeArchiveCopy(MissionArchive& archive, const std::string& path) {
     // A stop signal comes before the copy is in place or after it is complete.
     StopSignalHold hold;
     hold.hold();
-    // link() fails where rename() would replace: a file made meanwhile stays.
-    int error = ::link(copying.c_str(), path.c_str()) == 0 ? 0 : errno;
-    // A file system without hard links (FAT, exFAT: a USB stick) renames
-    // without replacing instead.
-    if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS) {
-        const int linkError = error;
-        error = ::renameat2(AT_FDCWD, copying.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
-        if (error == EINVAL) error = linkError;  // nor does it rename without replacing
-    }
+    // A file made meanwhile stays.
+    const int error = placeAsNewFile(copying, path);
     removeCopying();
     work.finish();
     journal.finish();

@@ -21,6 +21,7 @@
 
 #include "archive/ArchiveSchema.h"
 #include "core/FilePath.h"
+#include "core/NewFilePlacement.h"
 #include "core/UnfinishedWork.h"
 
 namespace skarna {
@@ -251,8 +252,9 @@ std::string createArchive(const std::string& path) {
     // A stop signal comes before the archive is in place or after it is complete.
     StopSignalHold hold;
     hold.hold();
-    // link() fails where rename() would replace: a file made meanwhile stays.
-    const int error = ::link(building.c_str(), path.c_str()) == 0 ? 0 : errno;
+    // A file made meanwhile stays; a USB stick's file system (no hard links)
+    // takes a rename that replaces nothing.
+    const int error = placeAsNewFile(building, path);
     ::unlink(building.c_str());
     for (UnfinishedWork* entry : {&work, &log, &logIndex}) entry->finish();
     // EEXIST: someone else made it meanwhile; it is checked like any other file.

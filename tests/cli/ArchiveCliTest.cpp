@@ -212,15 +212,18 @@ TEST(ArchiveCommandLine, ABackupIsACopyOfTheArchiveInANewFile) {
     EXPECT_EQ(test::readWhole(w.at("m-copy.db")), before);
 }
 
-// A USB stick (FAT, exFAT) has no hard links: the copy, complete, was not put
-// in place there ("Operation not permitted").
-TEST(ArchiveCommandLine, ABackupGoesOntoAFileSystemWithoutHardLinks) {
+// A USB stick (FAT, exFAT) has no hard links: a new archive and a copy,
+// complete, were not put in place there ("Operation not permitted").
+TEST(ArchiveCommandLine, AnArchiveAndItsBackupAreMadeOnAFileSystemWithoutHardLinks) {
 #ifndef NO_HARD_LINKS_SHIM
     GTEST_SKIP() << "the file system without hard links is made with LD_PRELOAD, which the sanitizers' runtime does not allow";
 #else
     Workspace w;
     w.put("a.kss", kissPass(0, 5));
-    ASSERT_EQ(w.run({"--archive", "m.db", "a.kss"}).status, 0);
+    const Outcome created = w.runAs(test::withoutHardLinks(), {"--archive", "m.db", "a.kss"});
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_NE(created.out.find("archive m.db: 5 frames"), std::string::npos) << created.out;
+    for (const std::string& name : w.names()) EXPECT_EQ(name.find(".building-"), std::string::npos) << name << " is left";
     const Outcome copied = w.runAs(test::withoutHardLinks(), {"--archive", "m.db", "--backup", "m-copy.db"});
     EXPECT_EQ(copied.status, 0) << copied.err;
     EXPECT_EQ(copied.err, "");
