@@ -4,12 +4,17 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <sqlite3.h>
 
+#include "archive/LeftBehindFiles.h"
 #include "archive/MissionArchive.h"
 #include "archive/SqliteConnection.h"
 #include "core/FilePath.h"
@@ -88,6 +93,26 @@ std::string copyPages(MissionArchive& archive, const std::string& copy) {
     return {};
 }
 
+// Marks the hidden name a copy is written under: ".mission-copy.db.copying-4242".
+constexpr std::string_view COPYING_MARK = ".copying-";
+
+// Removes the hidden copies that backups into the folder left when they were
+// killed (as large as their archives).
+void removeLeftCopies(const std::string& folder) {
+    const std::string where = folder.empty() ? "." : folder;
+    DIR* listing = ::opendir(where.c_str());
+    if (!listing) return;
+    std::vector<std::pair<std::string, pid_t>> left;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (const pid_t pid = makerOf(entry->d_name, COPYING_MARK); pid != 0) left.emplace_back(where + "/" + entry->d_name, pid);
+    }
+    ::closedir(listing);
+    for (const auto& [copying, pid] : left) {
+        if (!isLeftBehind(copying, pid)) continue;
+        for (const char* part : {"-journal", ""}) ::unlink((copying + part).c_str());
+    }
+}
+
 }  // namespace
 
 std::string archiveCopyRefusal(const std::string& path) {
@@ -116,7 +141,8 @@ std::string writeArchiveCopy(MissionArchive& archive, const std::string& path) {
         return std::string("cannot be written: it is named as the archive's own ") + companion +
                " file, which SQLite would take for the archive's and delete; name another";
     }
-    const std::string copying = hiddenBeside(path, ".copying-" + std::to_string(::getpid()));
+    removeLeftCopies(folderOf(path));
+    const std::string copying = hiddenBeside(path, std::string(COPYING_MARK) + std::to_string(::getpid()));
     ::unlink(copying.c_str());
     // A stop signal meanwhile takes the half-written copy with it.
     UnfinishedWork work(path + " not written", copying);

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "archive/ArchiveSchema.h"
+#include "archive/LeftBehindFiles.h"
 #include "core/FilePath.h"
 #include "core/NewFilePlacement.h"
 #include "core/UnfinishedWork.h"
@@ -176,26 +177,6 @@ void configure(SqliteConnection& db, ArchiveAccess access) {
 // ".mission.db.building-4242".
 std::string buildingName(const std::string& path, pid_t pid) { return hiddenBeside(path, ".building-" + std::to_string(pid)); }
 
-// A file that a program killed while making the archive left (SIGKILL, a
-// power cut): under the name that process used, which no longer runs, begun
-// as an archive of this program, and untouched for long enough that no
-// program elsewhere sharing the folder is still making it.
-bool isLeftBuilding(const std::string& path, pid_t pid) {
-    constexpr time_t QUIET_SECONDS = 10 * 60;
-    if (::kill(pid, 0) == 0 || errno != ESRCH) return false;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || ::time(nullptr) - info.st_mtime < QUIET_SECONDS) {
-        return false;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    std::array<unsigned char, HEADER_SIZE> header{};
-    const ssize_t got = ::pread(fd, header.data(), header.size(), 0);
-    ::close(fd);
-    return got == static_cast<ssize_t>(HEADER_SIZE) && std::memcmp(header.data(), SQLITE_MAGIC, 16) == 0 &&
-           bigEndian(&header[68], 4) == static_cast<std::uint32_t>(ARCHIVE_APPLICATION_ID);
-}
-
 // Removes the half-made archives (and their logs) that programs killed while
 // making the archive at `path` left beside it.
 void removeLeftBuildings(const std::string& path) {
@@ -205,20 +186,14 @@ void removeLeftBuildings(const std::string& path) {
     if (!listing) return;
     std::vector<pid_t> pids;
     while (const dirent* entry = ::readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        const std::size_t mark = name.rfind(MARK);
-        if (mark == std::string_view::npos) continue;
-        const std::string_view digits = name.substr(mark + MARK.size());
-        if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
+        const pid_t pid = makerOf(entry->d_name, MARK);
         // The name this archive's maker of that number used (cut short for a long archive name).
-        const auto pid = static_cast<pid_t>(std::stol(std::string(digits)));
-        if (fileNameOf(buildingName(path, pid)) == name) pids.push_back(pid);
+        if (pid != 0 && fileNameOf(buildingName(path, pid)) == entry->d_name) pids.push_back(pid);
     }
     ::closedir(listing);
     for (const pid_t pid : pids) {
         const std::string building = buildingName(path, pid);
-        if (!isLeftBuilding(building, pid)) continue;
+        if (!isLeftBehind(building, pid)) continue;
         for (const char* part : {"-wal", "-shm", ""}) ::unlink((building + part).c_str());
     }
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "ArchiveFixtures.h"
@@ -163,6 +167,35 @@ TEST(ArchiveCopy, NoOneReadsTheCopyWhileItIsWrittenWhoMayNotReadTheArchive) {
     ::umask(earlierMask);
     EXPECT_EQ(said, "");
     EXPECT_EQ(ModesAtOpening::modes, std::vector<mode_t>{0600});
+}
+
+TEST(ArchiveCopy, CopiesThatKilledBackupsLeftInTheFolderAreRemoved) {
+    const test::ArchiveFolder where;
+    auto archive = where.open();
+    {
+        ArchiveWriter writer(*archive);
+        addFrames(writer, 0, 3);
+    }
+    const std::string archiveBytes = test::readWhole(where.path());
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string endedMark = ".copying-" + std::to_string(ended);
+    const test::TempFolder& folder = where.folder();
+    const auto put = [&](const std::string& name, const std::string& bytes, bool old) {
+        const std::string file = folder.put(name, bytes);
+        if (old) std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    put(".monday.db" + endedMark, archiveBytes, true);        // killed: removed
+    put(".tuesday.db.copying-1", archiveBytes, true);          // its maker still runs
+    put(".wednesday.db" + endedMark, archiveBytes, false);     // too recent: maybe another machine's
+    put(".thursday.db" + endedMark, "not an archive", true);  // not ours
+    EXPECT_EQ(writeArchiveCopy(*archive, folder.at("friday.db")), "");
+    const std::vector<std::string> left = folder.names();
+    EXPECT_EQ(std::count(left.begin(), left.end(), ".monday.db" + endedMark), 0);
+    for (const std::string& kept : {std::string(".tuesday.db.copying-1"), ".wednesday.db" + endedMark, ".thursday.db" + endedMark, std::string("friday.db")})
+        EXPECT_EQ(std::count(left.begin(), left.end(), kept), 1) << kept;
 }
 
 }  // namespace
