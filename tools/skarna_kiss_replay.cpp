@@ -24,6 +24,7 @@
 // 127.0.0.1:8100.
 #include <arpa/inet.h>
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -38,7 +39,7 @@
 #include <string>
 #include <string_view>
 #include <sys/socket.h>
-#include <thread>
+#include <ctime>
 #include <unistd.h>
 #include <vector>
 
@@ -160,6 +161,21 @@ bool sendAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// Waits until `due` or a stop signal, whichever comes first: a pass's frames
+// may lie minutes apart, and a stop must not wait for the next one. The wait
+// goes in short steps, so that a signal that comes just before a step is seen
+// after it.
+void waitUntil(std::chrono::steady_clock::time_point due) {
+    constexpr auto STEP = std::chrono::milliseconds(100);
+    while (!stopped) {
+        const auto left = due - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) return;
+        const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(std::min<std::chrono::steady_clock::duration>(left, STEP));
+        const timespec step{0, static_cast<long>(nanoseconds.count())};
+        ::nanosleep(&step, nullptr);  // a signal ends it early
+    }
+}
+
 // Sends the pieces, paced by their times when speed > 0; false when the client went away.
 bool serve(int client, const std::vector<Piece>& pieces, double speed) {
     using Clock = std::chrono::steady_clock;
@@ -172,7 +188,8 @@ bool serve(int client, const std::vector<Piece>& pieces, double speed) {
             if (*piece.millis > *firstMillis) {
                 const auto due = start + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double, std::milli>((*piece.millis - *firstMillis) / speed));
-                std::this_thread::sleep_until(due);
+                waitUntil(due);
+                if (stopped) return true;
             }
         }
         if (!sendAll(client, piece.bytes)) return false;

@@ -6,6 +6,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <csignal>
+#include <unistd.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
@@ -165,6 +171,54 @@ TEST(LivePass, TheReplayToolServesACaptureOrAnExportAsGrSatellitesWould) {
             ASSERT_EQ(live[k], line) << "line " << k;
         }
     }
+}
+
+// A pass's frames may lie minutes apart: a stop does not wait for the next.
+TEST(LivePass, TheReplayToolEndsOnAStopWhileItWaitsForTheNextFrame) {
+    Workspace ws;
+    const std::string replay = std::filesystem::path(SKARNA_DECODE).parent_path() / "skarna_kiss_replay";
+    constexpr std::uint64_t START_MS = 1'795'945'260'000;
+    const std::string frame = test::kissTelemetryFrame(test::TelemetryFrame{}.dataType(7));
+    const std::string capture =
+        ws.put("slow.kss", test::kissTimeFrame(START_MS) + frame + test::kissTimeFrame(START_MS + 3'600'000) + frame);
+    int output[2];
+    ASSERT_EQ(::pipe(output), 0);
+    std::fflush(nullptr);
+    const pid_t tool = ::fork();
+    ASSERT_GE(tool, 0);
+    if (tool == 0) {
+        ::dup2(output[1], STDOUT_FILENO);
+        ::close(output[0]);
+        ::close(output[1]);
+        ::execl(replay.c_str(), replay.c_str(), "--port", "0", "--once", "--speed", "1", capture.c_str(), nullptr);
+        ::_exit(127);
+    }
+    ::close(output[1]);
+    std::FILE* said = ::fdopen(output[0], "r");
+    char listening[128] = "";
+    ASSERT_NE(std::fgets(listening, sizeof listening, said), nullptr);
+    const std::string address(listening);
+    const int port = std::stoi(address.substr(address.rfind(':') + 1));
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<std::uint16_t>(port));
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&server), sizeof server), 0);
+    char first[64];
+    EXPECT_GT(::recv(client, first, sizeof first, 0), 0) << "the first frame goes out at once";
+
+    ::kill(tool, SIGTERM);  // the next frame is an hour away
+    int status = 0;
+    const bool ended = eventually([&] { return ::waitpid(tool, &status, WNOHANG) == tool; });
+    if (!ended) {
+        ::kill(tool, SIGKILL);
+        ::waitpid(tool, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "the tool waited for the next frame";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::close(client);
+    std::fclose(said);
 }
 
 TEST(LivePass, BadPeersLoseNothingButWhatTheyCut) {
