@@ -855,10 +855,12 @@ void MainWindow::rebuildRecentMenu() {
     for (int k = 0; k < recent.size(); ++k) {
         const QString path = recent[k];
         const std::string file = logicPath(path);
-        QAction* entry = MnuRecent_->addAction(QStringLiteral("&%1  %2").arg(k + 1).arg(displayPath(fileNameOf(file))),
+        // An "&" of the name is shown, not taken as the entry's key.
+        const QString label = logicText(fileNameOf(file)).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* entry = MnuRecent_->addAction(QStringLiteral("&%1  %2").arg(k + 1).arg(label),
                                                this, [this, path] { loadCaptureFiles({path}); });
-        entry->setToolTip(displayPath(file));
-        entry->setStatusTip(displayPath(file));
+        entry->setToolTip(logicText(file));
+        entry->setStatusTip(logicText(file));
     }
     if (!recent.isEmpty()) {
         MnuRecent_->addSeparator();

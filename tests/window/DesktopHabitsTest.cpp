@@ -228,7 +228,16 @@ TEST_F(DesktopHabitsTest, AFileNamedInAnyEncodingIsLoaded) {
     openWindow();
     TempFolder folder;
     const std::string capture = beaconCapture(3);
-    for (const std::string name : {"p\xE4ss.kss", "p\xC3\xA4ss.kss", "\xFF\xFE.kss"}) {
+    const struct {
+        std::string name;
+        QString shown;  // in File > Recent, as the status line shows it
+    } cases[] = {
+        {"p\xE4ss.kss", QString::fromUtf8("p\xC3\xA4ss.kss")},
+        {"p\xC3\xA4ss.kss", QString::fromUtf8("p\xC3\xA4ss.kss")},
+        {"\xFF\xFE.kss", QString::fromUtf8("\xC3\xBF\xC3\xBE.kss")},
+        {"R&D.kss", "R&&D.kss"},  // "&" shown, not the entry's key
+    };
+    for (const auto& [name, shown] : cases) {
         SCOPED_TRACE(name);
         const std::string path = folder.put(name, capture);
         EXPECT_EQ(window::logicPath(window::pathText(path)), path);
@@ -239,6 +248,7 @@ TEST_F(DesktopHabitsTest, AFileNamedInAnyEncodingIsLoaded) {
         const QStringList recent = window::WindowSettings().recentFiles();
         ASSERT_FALSE(recent.isEmpty());
         EXPECT_EQ(window::logicPath(recent.front()), path);
+        EXPECT_EQ(window->MnuRecent()->actions().front()->text(), "&1  " + shown);
         session->core.store.resetCounts();
         window->MnuRecent()->actions().front()->trigger();
         EXPECT_EQ(session->core.store.count(ChannelGroup::Beacon), 3) << session->view.Text4;
