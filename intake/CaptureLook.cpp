@@ -90,6 +90,20 @@ bool opensKissFrame(std::string_view bytes) {
            bytes.size() - start <= LONGEST_OPEN_FRAME;
 }
 
+// A capture may begin with the end of a frame its recorder was writing when
+// the file was begun (logrotate's copytruncate empties the file while the
+// recorder goes on, a capture cut out of a longer one): up to a telemetry
+// frame's bytes on disk before the first FEND, the frames that follow it
+// tell whether it is a capture.
+constexpr std::size_t LONGEST_FRAME_ON_DISK = 2 * KISS_TELEMETRY_FRAME_SIZE;  // every byte escaped
+
+bool beginsAfterACutFrame(std::string_view bytes) {
+    const std::size_t end = bytes.find(static_cast<char>(FEND));
+    if (end == std::string_view::npos || end > LONGEST_FRAME_ON_DISK) return false;
+    const std::string_view rest = bytes.substr(end);
+    return startsWithKissFrame(rest) || opensKissFrame(rest);
+}
+
 }  // namespace
 
 CaptureLook captureLookOf(const std::string& path) {
@@ -119,7 +133,8 @@ std::optional<CaptureLook> notACaptureOf(CaptureKind readAs, std::string_view fi
     const CaptureLook look = captureLookOfBytes(firstBytes);
     if (look == CaptureLook::Empty) return std::nullopt;
     if (readAs == CaptureKind::Kiss) {
-        if (look == CaptureLook::KissFrames || opensKissFrame(firstBytes)) return std::nullopt;
+        if (look == CaptureLook::KissFrames || opensKissFrame(firstBytes) || beginsAfterACutFrame(firstBytes))
+            return std::nullopt;
         return look;
     }
     if (look == CaptureLook::SatnogsLines) return std::nullopt;

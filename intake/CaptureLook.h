@@ -34,9 +34,9 @@ CaptureLook captureLookOfBytes(std::string_view firstBytes);
 // Whether the first bytes of a capture that is still being written (a file
 // followed during a pass) already show that it is no capture of the kind it
 // is read as; its look then. Nothing while they may still become one: no byte
-// yet, a first KISS frame of a telemetry or time command not closed yet, or a
-// text whose first lines, by which a SatNOGS export is known, are not all
-// written. A capture that has begun well is never judged bad, whatever comes
+// yet, a first KISS frame of a telemetry or time command not closed yet (also
+// after the end of a frame cut at the file's start), or a text whose first
+// lines, by which a SatNOGS export is known, are not all written. A capture that has begun well is never judged bad, whatever comes
 // after its first frame (only time frames, a frame cut short).
 std::optional<CaptureLook> notACaptureOf(CaptureKind readAs, std::string_view firstBytes);
 

@@ -91,6 +91,25 @@ TEST(CaptureLook, EveryBeginningOfARealCaptureMayStillBecomeOne) {
     }
 }
 
+// A capture that begins in the middle of a frame (the recorder went on writing
+// after logrotate's copytruncate emptied the file) was called noise until its
+// first telemetry frame was whole, however it went on.
+TEST(CaptureLook, ACaptureThatBeginsWithTheEndOfACutFrameIsNeverCalledBad) {
+    const std::string bytes = sourceFile("samples/skarna-pass.kss");
+    ASSERT_GT(bytes.size(), 2000u);
+    for (std::size_t start = 0; start < 600; ++start) {
+        // From the FEND that ends the frame cut on: before it, the bytes are any.
+        const std::size_t cutFrameEnd = bytes.find('\xC0', start);
+        for (std::size_t end = cutFrameEnd + 1; end < start + 1200; ++end) {
+            const auto look = notACaptureOf(CaptureKind::Kiss, std::string_view(bytes).substr(start, end - start));
+            ASSERT_FALSE(look) << "begun at " << start << ", " << end - start << " bytes: " << static_cast<int>(*look);
+        }
+    }
+    // Bytes far longer than a frame before the first FEND are no such end.
+    const std::string timeFrame = test::kissTimeFrame(1'606'400'000'000ULL);
+    EXPECT_EQ(notACaptureOf(CaptureKind::Kiss, std::string(600, '\x02') + "\xC0" + timeFrame), CaptureLook::Binary);
+}
+
 TEST(CaptureLook, TheFirstBytesOfAFileBeingWrittenTellWhenItIsNoCaptureOfItsKind) {
     const std::string line = "2020-11-26 18:31:56|" + test::hexText(test::TelemetryFrame{}) + "||station\r\n";
     std::string header = "time;";
