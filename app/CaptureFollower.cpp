@@ -104,7 +104,16 @@ CaptureFollower::Look CaptureFollower::look(std::size_t most) {
             return look;
         }
         // What the earlier file had before it was replaced is read first.
-        if (change == Change::Replaced) readAppended(SIZE_MAX, look.said);
+        if (change == Change::Replaced) {
+            readAppended(SIZE_MAX, look.said);
+            // A longer copy of the file put in its place goes on with the
+            // same capture: what was read is not read again.
+            if (file_.continueInReplacement()) {
+                if (gone_ != Change::None) fileNote_.clear();
+                gone_ = Change::None;
+                return look;
+            }
+        }
     }
     // What became of the file comes first, where a status line too short for all still shows it.
     std::string ended;

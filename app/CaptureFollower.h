@@ -19,9 +19,11 @@ class LivePass;
 // pass. A recorder starts each pass in a new file of the same name, or empties
 // its file: a file that was replaced or became shorter ends its source and the
 // file at the path is read from its start as a new source of the same pass,
-// whose records stay. A file deleted or moved away is read on (its writer may
-// still add to it) until a new file stands at the path. The command line looks
-// ten times a second in its loop, the window on a timer.
+// whose records stay; a longer copy of the same capture put in its place
+// (rsync) is read on where the reading stood. A file deleted or moved away is
+// read on (its writer may still add to it) until a new file stands at the
+// path. The command line looks ten times a second in its loop, the window on
+// a timer.
 class CaptureFollower {
 public:
     // Every piece read goes to the pass, then to afterPiece (the command

@@ -95,6 +95,23 @@ FollowedFile::Change FollowedFile::change() const {
     return Change::None;
 }
 
+bool FollowedFile::continueInReplacement() {
+    if (fd_ < 0 || position_ == 0) return false;
+    const int replacement = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (replacement < 0) return false;
+    struct stat info {};
+    const bool continues = ::fstat(replacement, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= position_ &&
+                           holdsAt(replacement, firstRead_, 0) &&
+                           holdsAt(replacement, lastRead_, position_ - static_cast<off_t>(lastRead_.size()));
+    if (!continues) {
+        ::close(replacement);
+        return false;
+    }
+    ::close(fd_);
+    fd_ = replacement;
+    return true;
+}
+
 std::string FollowedFile::restart() {
     const Change now = change();
     if (now == Change::Shrank || now == Change::Rewritten) {

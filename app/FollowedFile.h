@@ -41,6 +41,11 @@ public:
     // Reads from the start again: of the file now at the path, or of the
     // same file after it shrank. The reason when it cannot be opened.
     std::string restart();
+    // Whether the file that replaced the one read holds, at the same places,
+    // what was read of it: a longer copy of it put in its place (rsync, a
+    // download renamed when done, an editor's save). It is then read on from
+    // where the reading stood instead of from its start.
+    bool continueInReplacement();
 
     bool isOpen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }

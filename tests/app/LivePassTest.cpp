@@ -411,6 +411,31 @@ TEST_F(FollowedCapture, WhatBecameOfTheFileIsSaidOnceAndAnyNewFileOfItsNameIsRea
     }
 }
 
+// rsync (or a download renamed when done) puts a longer copy of the capture
+// in place of the file followed: every frame read before was read again and
+// stored twice.
+TEST_F(FollowedCapture, ALongerCopyOfTheCapturePutInItsPlaceIsReadOnWhereTheReadingStood) {
+    CaptureFollower& followed = follow("pass.kss", frames(2));
+    followed.look(1 << 20);
+    ASSERT_EQ(observer.frames.size(), 2u);
+    std::filesystem::rename(folder.put("pass.kss.partial", frames(3)), path);
+    EXPECT_EQ(followed.look(1 << 20).said, "");
+    followed.look(1 << 20);
+    EXPECT_EQ(observer.frames.size(), 3u);
+    EXPECT_EQ(followed.fileNote(), "");
+    // A longer file that does not hold what was read is the next pass, read from its start.
+    std::string nextPass;
+    for (int k = 0; k < 4; ++k) {
+        nextPass += "\xC0" + test::kissTimeFrame(1'606'500'000'000ULL + 1000ULL * k) + "\xC0" +
+                    test::kissTelemetryFrame(test::TelemetryFrame{}.dataType(0));
+    }
+    std::filesystem::rename(folder.put("pass.kss.partial", nextPass), path);
+    EXPECT_NE(followed.look(1 << 20).said.find("was replaced"), std::string::npos);
+    followed.look(1 << 20);
+    EXPECT_EQ(observer.frames.size(), 7u);
+    pass.finish();
+}
+
 // A session that records arrive in, browsed as the window does.
 class LiveWindowBrowsing : public ::testing::Test {
 protected:
