@@ -21,8 +21,8 @@ class LivePass;
 // file at the path is read from its start as a new source of the same pass,
 // whose records stay; a longer copy of the same capture put in its place
 // (rsync) is read on where the reading stood. A file deleted or moved away is
-// read on (its writer may still add to it) until a new file stands at the
-// path. The command line looks ten times a second in its loop, the window on
+// read on (its writer may still add to it) until a new file that holds a
+// byte stands at the path. The command line looks ten times a second in its loop, the window on
 // a timer.
 class CaptureFollower {
 public:

@@ -81,8 +81,14 @@ FollowedFile::Change FollowedFile::change() const {
     struct stat open {}, atPath {};
     if (::fstat(fd_, &open) != 0) return Change::None;
     const bool named = ::stat(path_.c_str(), &atPath) == 0;
-    const bool gone = !named && (errno == ENOENT || errno == ENOTDIR);
-    if (named && (atPath.st_ino != open.st_ino || atPath.st_dev != open.st_dev)) return Change::Replaced;
+    bool gone = !named && (errno == ENOENT || errno == ENOTDIR);
+    if (named && (atPath.st_ino != open.st_ino || atPath.st_dev != open.st_dev)) {
+        // A new file still empty (logrotate's create) is not taken before its
+        // first byte: a recorder that was not told to open it goes on writing
+        // the file it holds, under its new name.
+        if (atPath.st_size > 0 || !S_ISREG(atPath.st_mode)) return Change::Replaced;
+        gone = true;
+    }
     if (open.st_size < position_) return Change::Shrank;
     // The bytes before the position are looked at again: a writer that emptied
     // the file and wrote it anew past the position between two looks left

@@ -33,9 +33,9 @@ public:
         None,       // the same file, as long as what was read or longer
         Shrank,     // the same file, now shorter than what was read
         Rewritten,  // the same file written anew in place (cp, curl -o): the last bytes read are no longer there
-        Replaced,   // another file stands at the path
-        Deleted,    // nothing stands at the path, and the file has no name left
-        MovedAway,  // nothing stands at the path, the file has another name
+        Replaced,   // another file stands at the path, not empty
+        Deleted,    // nothing (or an empty new file) stands at the path, and the file has no name left
+        MovedAway,  // nothing (or an empty new file) stands at the path, the file has another name
     };
     Change change() const;
     // Reads from the start again: of the file now at the path, or of the

@@ -436,6 +436,28 @@ TEST_F(FollowedCapture, ALongerCopyOfTheCapturePutInItsPlaceIsReadOnWhereTheRead
     pass.finish();
 }
 
+// logrotate's create renames the followed file and puts an empty one in its
+// place; a recorder not told to open it goes on writing the renamed file. Its
+// frames were lost: the empty file was taken for the next pass at once.
+TEST_F(FollowedCapture, ARotatedFileIsReadOnUntilTheNewFileOfItsNameGetsItsFirstByte) {
+    CaptureFollower& followed = follow("pass.kss", frames(2));
+    followed.look(1 << 20);
+    std::ofstream recorder(path, std::ios::binary | std::ios::app);
+    std::filesystem::rename(path, folder.at("pass.kss.1"));
+    folder.put("pass.kss", "");
+    EXPECT_EQ(followed.look(1 << 20).said,
+              folder.at("pass.kss") + " was moved away: a new file of that name will be read from its start as a new file");
+    recorder << frames(3).substr(frames(2).size()) << std::flush;
+    followed.look(1 << 20);
+    EXPECT_EQ(observer.frames.size(), 3u);
+    // The recorder's next pass, in the new file.
+    std::ofstream(path, std::ios::binary | std::ios::app) << frames(2);
+    EXPECT_NE(followed.look(1 << 20).said.find("was replaced"), std::string::npos);
+    followed.look(1 << 20);
+    EXPECT_EQ(observer.frames.size(), 5u);
+    pass.finish();
+}
+
 // A session that records arrive in, browsed as the window does.
 class LiveWindowBrowsing : public ::testing::Test {
 protected:
