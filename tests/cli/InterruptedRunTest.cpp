@@ -157,8 +157,12 @@ TEST(InterruptedRun, AnImportStoppedBySignalKeepsTheLinesOfTheFilesItArchived) {
     EXPECT_EQ(statusBySignal(status), 128 + SIGINT) << err;
     EXPECT_EQ(test::readWhole(ws.at("out.txt")), "f1.kss: 3 frames, 3 new, 0 already archived; 3 receptions added\n"
                                                  "f2.kss: 3 frames, 3 new, 0 already archived; 3 receptions added\n");
-    EXPECT_EQ(err, "skarna-decode: cannot read missing.kss: No such file or directory\n"
-                   "skarna-decode: stopped by SIGINT\n");
+    // The line the program was blocked on goes out when the test's reading
+    // made room for it before the signal was taken; when the signal came
+    // first, the stop ends the process in the middle of that write.
+    const std::string stopped = "skarna-decode: stopped by SIGINT\n";
+    EXPECT_TRUE(err == "skarna-decode: cannot read missing.kss: No such file or directory\n" + stopped || err == stopped)
+        << err;
     for (const std::string& name : ws.names()) {
         EXPECT_TRUE(name.find(".new-") == std::string::npos && name.rfind(".m.db", 0) != 0) << name;
     }
